@@ -50,6 +50,9 @@ struct ICorrelationContext : IUnknown {
 // ---------------------------------------------------------------------------------------
 // Variable library
 
+/// File name of the host's variable library, in Windows form.
+inline constexpr const char* kVariableLibraryFileName = "Telvar2.dll";
+
 inline constexpr CLSID CLSID_VariableCollection =
     platform::parseGuid("{920F0C60-A377-11D3-818B-00A0C9DF4274}");
 inline constexpr IID IID_IVariableCollection =

@@ -11,6 +11,12 @@
 
 #include "platform/com.h"
 
+/// Entry points every in-process COM server exports.
+using DllGetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID clsid, REFIID iid, void** object);
+using DllCanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
+inline constexpr const char* kDllGetClassObjectName = "DllGetClassObject";
+inline constexpr const char* kDllCanUnloadNowName = "DllCanUnloadNow";
+
 namespace platform {
 
 /// Loads a module by bare file name from the trusted directories above; null if absent.

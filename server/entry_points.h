@@ -1,7 +1,9 @@
 // The server module's exported entry points, as a host resolves them by name.
 #pragma once
 
+#include "correlations/host_interfaces.h"
 #include "platform/com.h"
+#include "platform/module.h"
 
 /// One class served by this build of the module.
 struct OrtavaneClassInfo {
@@ -10,14 +12,9 @@ struct OrtavaneClassInfo {
   CLSID clsid;
 };
 
-using DllGetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID clsid, REFIID iid, void** object);
-using DllCanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
 /// S_OK and `*info` filled for index 0..count-1 of the served classes; S_FALSE past the end.
 using OrtavaneEnumClassesFn = HRESULT(STDAPICALLTYPE*)(int index, OrtavaneClassInfo* info);
 
-inline constexpr const char* kDllGetClassObjectName = "DllGetClassObject";
-inline constexpr const char* kDllCanUnloadNowName = "DllCanUnloadNow";
 inline constexpr const char* kOrtavaneEnumClassesName = "OrtavaneEnumClasses";
 /// File name of the server module in Windows form (platformModuleFileName maps it).
 inline constexpr const char* kServerModuleFileName = "Ortavane.dll";
-inline constexpr const char* kVariableLibraryFileName = "Telvar2.dll";

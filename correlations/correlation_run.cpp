@@ -1,0 +1,77 @@
+#include "correlations/correlation_run.h"
+
+#include <cmath>
+
+double finiteOrEmpty(double value) { return std::isfinite(value) ? value : kEmptyValue; }
+
+CorrelationRun::CorrelationRun(CPropertyCalculator& engine, INumericVectorVariable* phaseValues,
+                               const std::vector<IUnknown*>& options)
+    : m_engine(engine), m_phaseValues(phaseValues), m_options(options) {}
+
+bool CorrelationRun::readEnum(int index, int& selection) {
+  selection = 0;
+  if (index < 0 || index >= static_cast<int>(m_options.size()) || m_options[index] == nullptr)
+    return false;
+  IEnumeratedVariable* variable = nullptr;
+  if (FAILED(m_options[index]->QueryInterface(IID_IEnumeratedVariable,
+                                              reinterpret_cast<void**>(&variable))) ||
+      variable == nullptr)
+    return false;
+  const HRESULT hr = variable->GetValue(0, &selection);
+  variable->Release();
+  return SUCCEEDED(hr);
+}
+
+bool CorrelationRun::readNumeric(int index, double& value) {
+  value = kEmptyValue;
+  if (index < 0 || index >= static_cast<int>(m_options.size()) || m_options[index] == nullptr)
+    return false;
+  INumericVariable* variable = nullptr;
+  if (FAILED(m_options[index]->QueryInterface(IID_INumericVariable,
+                                              reinterpret_cast<void**>(&variable))) ||
+      variable == nullptr)
+    return false;
+  const HRESULT hr = variable->GetValue(&value);
+  if (SUCCEEDED(hr) && std::isnan(value)) value = kEmptyValue;
+  variable->Release();
+  return SUCCEEDED(hr);
+}
+
+bool CorrelationRun::readThreshold(int index, double defaultPercent, double& fraction) {
+  double percent = kEmptyValue;
+  if (!readNumeric(index, percent)) return false;
+  if (percent >= 0.001 && percent <= 100.0) {
+    fraction = percent / 100.0;
+    return true;
+  }
+  // Out of range or unset: use the default and show the user what is in effect.
+  fraction = defaultPercent / 100.0;
+  INumericVariable* variable = nullptr;
+  if (SUCCEEDED(m_options[index]->QueryInterface(IID_INumericVariable,
+                                                 reinterpret_cast<void**>(&variable))) &&
+      variable != nullptr) {
+    variable->SetValue(defaultPercent);
+    variable->Release();
+  }
+  return true;
+}
+
+void CorrelationRun::write(int index, double value) {
+  if (m_phaseValues != nullptr) m_phaseValues->SetValue(index, finiteOrEmpty(value));
+}
+
+void CorrelationRun::writeAllPhases(const std::function<double(int phase)>& value) {
+  write(kPhaseVectorIndexOf[kPhaseFeed], value(kPhaseFeed));
+  m_engine.setDataLock(1);
+  for (int phase : {kPhaseVap, kPhaseLiq1, kPhaseLiq2, kPhaseSolid})
+    write(kPhaseVectorIndexOf[phase], value(phase));
+  m_engine.setDataLock(0);
+}
+
+void CorrelationRun::writeFeedOnly(double feed) {
+  write(kPhaseVectorIndexOf[kPhaseFeed], feed);
+  m_engine.setDataLock(1);
+  for (int phase : {kPhaseVap, kPhaseLiq1, kPhaseLiq2, kPhaseSolid})
+    write(kPhaseVectorIndexOf[phase], kEmptyValue);
+  m_engine.setDataLock(0);
+}

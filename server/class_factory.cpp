@@ -1,0 +1,62 @@
+#include "server/class_factory.h"
+
+#include <new>
+
+#include "correlations/correlation_object.h"
+
+namespace {
+
+long g_serverLocks = 0;
+long g_liveFactories = 0;
+
+class ClassFactory final : public IClassFactory {
+ public:
+  explicit ClassFactory(const CorrelationClass& cls) : m_class(cls) { ++g_liveFactories; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IClassFactory))
+      return E_NOINTERFACE;
+    *object = static_cast<IClassFactory*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refCount; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG remaining = --m_refCount;
+    if (remaining == 0) delete this;
+    return remaining;
+  }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+    return CCorrelation::create(m_class, outer, iid, object);
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
+    if (lock) {
+      ++g_serverLocks;
+    } else if (g_serverLocks > 0) {
+      --g_serverLocks;
+    }
+    return S_OK;
+  }
+
+ private:
+  ~ClassFactory() { --g_liveFactories; }
+  const CorrelationClass& m_class;
+  ULONG m_refCount = 0;
+};
+
+}  // namespace
+
+long serverLockCount() { return g_serverLocks + g_liveFactories; }
+
+HRESULT createClassFactory(const CorrelationClass& cls, REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  auto* factory = new (std::nothrow) ClassFactory(cls);
+  if (factory == nullptr) return E_OUTOFMEMORY;
+  factory->AddRef();
+  const HRESULT hr = factory->QueryInterface(iid, object);
+  factory->Release();
+  return hr;
+}

@@ -1,0 +1,85 @@
+// Small inline streams and packet wrappers shared by the engine and correlation tests.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "calculator/stream_packet.h"
+#include "host/stream/stream_packet.h"
+
+namespace fixtures {
+
+/// Water, n-hexane and toluene by mole, with identifiers, densities and two assay tags.
+inline const char* const kWetHydrocarbons = R"({
+  "format": "ortavane-stream-1", "name": "wet hydrocarbons",
+  "temperature_C": 25.0, "pressure_kPa": 101.325, "molar_flow_kmol_h": 10.0,
+  "composition": {"basis": "mole", "fractions": [0.2, 0.5, 0.3]},
+  "components": [
+    {"name": "Water", "ComponentIDs": 19, "CAS_Numbers": 7732185, "Molecular Weight": 18.015,
+     "Standard Liquid Density": 999.1},
+    {"name": "n-Hexane", "ComponentIDs": 8, "CAS_Numbers": 110543, "Molecular Weight": 86.175,
+     "Standard Liquid Density": 663.0, "Sulfur Content": 0.01},
+    {"name": "Toluene", "ComponentIDs": 41, "CAS_Numbers": 108883, "Molecular Weight": 92.138,
+     "Standard Liquid Density": 871.0, "Sulfur Content": 0.03}
+  ]
+})";
+
+/// Wraps a real packet and breaks chosen parts of it, the way a host in trouble would.
+class FaultyPacket final : public IStandardStreamPacket {
+ public:
+  explicit FaultyPacket(IStandardStreamPacket* inner) : m_inner(inner) { m_inner->AddRef(); }
+
+  std::set<std::string> refusedTags;   ///< GetPropertyByTag fails for these
+  std::set<std::string> shortenedTags; ///< served with one value fewer than the components
+  bool failState = false;
+  int stateCalls = 0;
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IStandardStreamPacket)) {
+      *object = static_cast<IStandardStreamPacket*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --m_refs;
+    if (left == 0) {
+      m_inner->Release();
+      delete this;
+    }
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE GetPropertyByTag(const char* tag, int* count,
+                                             double** values) override {
+    if (refusedTags.count(tag) != 0) return E_INVALIDARG;
+    const HRESULT hr = m_inner->GetPropertyByTag(tag, count, values);
+    if (SUCCEEDED(hr) && shortenedTags.count(tag) != 0) --*count;
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE GetStreamState(_STREAM_STATE_INFO_* state) override {
+    ++stateCalls;
+    return failState ? E_FAIL : m_inner->GetStreamState(state);
+  }
+  HRESULT STDMETHODCALLTYPE GetComponentCount(int* count) override {
+    return m_inner->GetComponentCount(count);
+  }
+  HRESULT STDMETHODCALLTYPE GetStatus(short* status) override { return m_inner->GetStatus(status); }
+
+ private:
+  ~FaultyPacket() = default;
+  IStandardStreamPacket* m_inner;
+  ULONG m_refs = 1;
+};
+
+/// A FaultyPacket around a packet for `json`, one reference for the caller.
+inline FaultyPacket* faultyPacket(const char* json) {
+  host::CStreamPacket* real = host::CStreamPacket::fromJson(json);
+  auto* wrapper = new FaultyPacket(real);
+  real->Release();
+  return wrapper;
+}
+
+}  // namespace fixtures
