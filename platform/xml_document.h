@@ -34,6 +34,8 @@ class XmlNode {
 class XmlDocument {
  public:
   /// A new empty document; null when no XML parser can be created.
+  /// On Windows the calling thread must have initialised COM, and the document and its
+  /// nodes stay on that thread.
   static std::unique_ptr<XmlDocument> create();
   ~XmlDocument();
   XmlDocument(const XmlDocument&) = delete;
