@@ -39,7 +39,7 @@ struct OptionSpec {
 
 /// The variables a class builds and the unit-type code of its result.
 struct VariableSet {
-  std::string_view id;  ///< for tests and listings, e.g. "MinDataTresholdWt"
+  std::string_view id;  ///< the row's name, for tests and listings, e.g. "ThresholdWt"
   int resultUnitType;
   std::span<const OptionSpec> options;
   bool tableVectors = false;  ///< results also hold "Table_XValues" and "Table_YValues"
