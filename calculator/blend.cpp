@@ -1,5 +1,6 @@
 // Composition blending by tag: a stream property as the fraction-weighted sum of a
 // per-component value, provided enough of the stream carries a value.
+#include <cmath>
 #include <vector>
 
 #include "calculator/property_calculator.h"
@@ -39,5 +40,5 @@ double CPropertyCalculator::blendByTag(int phase, const std::string& tag,
     blend += fractions[i] * values[i];
   }
   if (minDefinedFraction > defined) return kEmptyValue;
-  return blend;
+  return std::isfinite(blend) ? blend : kEmptyValue;
 }

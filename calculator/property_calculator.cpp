@@ -112,9 +112,10 @@ void CPropertyCalculator::freeData() {
   CoTaskMemFree(MolecularWeights);
   MolecularWeights = nullptr;
   StreamMolarFlow = kEmptyValue;
-  for (double*& composition : CalculationData.Composition) {
-    CoTaskMemFree(composition);
-    composition = nullptr;
+  // The record is 4-byte packed: index its members, never bind a reference to one.
+  for (int slot = 0; slot < kPhaseSlotCount; ++slot) {
+    CoTaskMemFree(CalculationData.Composition[slot]);
+    CalculationData.Composition[slot] = nullptr;
   }
   std::memset(&CalculationData, 0, sizeof CalculationData);
 }

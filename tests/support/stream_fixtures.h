@@ -1,6 +1,7 @@
 // Small inline streams and packet wrappers shared by the engine and correlation tests.
 #pragma once
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -31,6 +32,9 @@ class FaultyPacket final : public IStandardStreamPacket {
 
   std::set<std::string> refusedTags;   ///< GetPropertyByTag fails for these
   std::set<std::string> shortenedTags; ///< served with one value fewer than the components
+  std::set<std::string> poisonedTags;  ///< first value replaced by `poison`
+  bool poisonState = false;            ///< FEED and LIQ1 first mole fraction and densities
+  double poison = std::numeric_limits<double>::quiet_NaN();
   bool failState = false;
   int stateCalls = 0;
 
@@ -57,11 +61,20 @@ class FaultyPacket final : public IStandardStreamPacket {
     if (refusedTags.count(tag) != 0) return E_INVALIDARG;
     const HRESULT hr = m_inner->GetPropertyByTag(tag, count, values);
     if (SUCCEEDED(hr) && shortenedTags.count(tag) != 0) --*count;
+    if (SUCCEEDED(hr) && poisonedTags.count(tag) != 0 && *count > 0) (*values)[0] = poison;
     return hr;
   }
   HRESULT STDMETHODCALLTYPE GetStreamState(_STREAM_STATE_INFO_* state) override {
     ++stateCalls;
-    return failState ? E_FAIL : m_inner->GetStreamState(state);
+    if (failState) return E_FAIL;
+    const HRESULT hr = m_inner->GetStreamState(state);
+    if (SUCCEEDED(hr) && poisonState) {
+      for (int slot : {1, 4}) {
+        state->Composition[slot][0] = poison;
+        state->SlotData4[slot] = poison;
+      }
+    }
+    return hr;
   }
   HRESULT STDMETHODCALLTYPE GetComponentCount(int* count) override {
     return m_inner->GetComponentCount(count);

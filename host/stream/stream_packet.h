@@ -1,0 +1,97 @@
+// The host's stream packet: serves one StreamData to the calculator through
+// IStandardStreamPacket (arrays by tag, the stream state record) and IStreamFlash (messages;
+// flashes are not available yet).
+//
+// What the packet serves:
+// - by tag: every component property of the file (n values, -32767 where a component lacks
+//   it); "MoleFractions", "MassFractions", "VolFractions" when they can be derived (see
+//   stream_file.h); "MolarFlow" as one value; each stream tag as one value. Any other tag
+//   fails with E_INVALIDARG.
+// - the state record: temperature, pressure, component count; per slot (VAP, LIQ1, LIQ2,
+//   SOLID, FEED) a new task-allocated composition that the caller owns, all n entries -32767
+//   for an absent phase; FEED holds the whole-stream mole fractions. An explicit phase split
+//   is served as given; without one the whole stream is liquid (LIQ1, fraction 1). When the
+//   mole fractions cannot be derived there is no composition at all: every slot is empty and
+//   no phase is present.
+//   SlotData4 is the molar density in kmol/m3: liquid and solid slots from the standard
+//   liquid densities, 1 / sum(x_i MW_i / rho_i); VAP as an ideal gas, P / (R T); FEED as
+//   the liquid formula on the whole composition, or, with vapour present, from the
+//   fraction-weighted molar volumes of the present phases; -32767 where absent or not
+//   computable. SlotData1 to SlotData3 carry nothing from this host (-32767), and
+//   KinViscosity is -32767 until a flash fills it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calculator/stream_packet.h"
+#include "host/stream/stream_file.h"
+
+namespace host {
+
+/// COM object serving one stream; plain reference counts (apartment-threaded host).
+class CStreamPacket final : public IStandardStreamPacket, public IStreamFlash {
+ public:
+  /// A packet serving `stream` as parseStream returns it (fractions derived), holding one
+  /// reference for the caller.
+  static CStreamPacket* create(StreamData stream);
+  /// A packet for a stream file, one reference for the caller; throws StreamFileError.
+  static CStreamPacket* fromFile(const std::string& path);
+  /// A packet for stream JSON text (inline test fixtures), one reference for the caller;
+  /// throws StreamFileError.
+  static CStreamPacket* fromJson(std::string_view json,
+                                 const std::string& sourceName = "inline.json");
+
+  CStreamPacket(const CStreamPacket&) = delete;
+  CStreamPacket& operator=(const CStreamPacket&) = delete;
+
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+
+  // IStandardStreamPacket
+  HRESULT STDMETHODCALLTYPE GetPropertyByTag(const char* tag, int* count, double** values) override;
+  HRESULT STDMETHODCALLTYPE GetStreamState(_STREAM_STATE_INFO_* state) override;
+  HRESULT STDMETHODCALLTYPE GetComponentCount(int* count) override;
+  HRESULT STDMETHODCALLTYPE GetStatus(short* status) override;
+
+  // IStreamFlash
+  HRESULT STDMETHODCALLTYPE GetFlashCount(int* count) override;
+  HRESULT STDMETHODCALLTYPE GetLastFlashStatus(int* status) override;
+  HRESULT STDMETHODCALLTYPE GetMessageCount(int* count) override;
+  HRESULT STDMETHODCALLTYPE ClearMessages() override;
+  HRESULT STDMETHODCALLTYPE FlashAtTemperature(_STREAM_STATE_INFO_* state) override;
+  HRESULT STDMETHODCALLTYPE Flash(_STREAM_STATE_INFO_* state) override;
+  HRESULT STDMETHODCALLTYPE ReportMessage(char* text) override;
+
+  /// The stream this packet serves.
+  const StreamData& stream() const { return m_stream; }
+  /// Warning texts handed over through ReportMessage, oldest first.
+  const std::vector<std::string>& messages() const { return m_messages; }
+  /// Whether GetPropertyByTag answers for `tag`.
+  bool serves(std::string_view tag) const { return m_arrays.find(tag) != m_arrays.end(); }
+
+ private:
+  explicit CStreamPacket(StreamData stream);
+  ~CStreamPacket() = default;
+
+  void buildArrays();
+  void buildState();
+
+  ULONG m_refCount = 1;
+  StreamData m_stream;
+  std::map<std::string, std::vector<double>, std::less<>> m_arrays;
+  /// Composition per slot; an empty vector is an absent phase.
+  std::array<std::vector<double>, kPhaseSlotCount> m_compositions;
+  std::array<double, 4> m_phaseFractions{};
+  std::array<std::int32_t, 4> m_phasePresent{};
+  std::array<double, kPhaseSlotCount> m_molarDensities_kmol_m3{};
+  std::vector<std::string> m_messages;
+};
+
+}  // namespace host

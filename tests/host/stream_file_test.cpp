@@ -1,0 +1,218 @@
+// Stream files: fractions derived on every basis, the rejection of malformed files with one
+// message each, and the sample streams shipped in examples/.
+#include "host/stream/stream_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr double kEmpty = -32767.0;
+
+// Three components with round numbers: by volume 2:1:1, the mass shares are 400:125:250 and
+// the mole shares 4:2.5:1.25.
+constexpr const char* kThreeComponents = R"({
+  "format": "ortavane-stream-1",
+  "name": "three",
+  "temperature_C": 15.0,
+  "pressure_kPa": 101.325,
+  "composition": {"basis": "volume", "fractions": [2, 1, 1]},
+  "stream_tags": {"IBP": 32.0},
+  "components": [
+    {"name": "A", "Molecular Weight": 100, "Standard Liquid Density": 800, "Sulfur Content": 0.5},
+    {"name": "B", "Molecular Weight": 50, "Standard Liquid Density": 500, "Sulfur Content": null},
+    {"name": "C", "Molecular Weight": 200, "Standard Liquid Density": 1000}
+  ]
+})";
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << "fixture has no " << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+void expectFractions(const std::vector<double>& actual, const std::vector<double>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-12) << i;
+}
+
+TEST(StreamFile, DerivesMoleAndMassFractionsFromVolumeBasis) {
+  const StreamData stream = parseStream(kThreeComponents, "t.json");
+  EXPECT_EQ(stream.basis, CompositionBasis::Volume);
+  expectFractions(stream.volFractions, {0.5, 0.25, 0.25});
+  expectFractions(stream.massFractions, {400.0 / 775, 125.0 / 775, 250.0 / 775});
+  expectFractions(stream.moleFractions, {4 / 7.75, 2.5 / 7.75, 1.25 / 7.75});
+  expectFractions(stream.fractions, {0.5, 0.25, 0.25});
+}
+
+TEST(StreamFile, EveryBasisGivesTheSameFractions) {
+  const StreamData byVolume = parseStream(kThreeComponents, "t.json");
+  const std::vector<std::pair<std::string, const std::vector<double>*>> bases = {
+      {"mole", &byVolume.moleFractions}, {"mass", &byVolume.massFractions}};
+  for (const auto& [basis, fractions] : bases) {
+    SCOPED_TRACE(basis);
+    // Scaled, so that the normalisation is part of what is checked.
+    std::ostringstream list;
+    list << std::setprecision(17) << "[" << (*fractions)[0] * 3 << ", " << (*fractions)[1] * 3
+         << ", " << (*fractions)[2] * 3 << "]";
+    std::string text = replaced(kThreeComponents, R"("basis": "volume", "fractions": [2, 1, 1])",
+                                "\"basis\": \"" + basis + "\", \"fractions\": " + list.str());
+    const StreamData stream = parseStream(text, "t.json");
+    expectFractions(stream.moleFractions, byVolume.moleFractions);
+    expectFractions(stream.massFractions, byVolume.massFractions);
+    expectFractions(stream.volFractions, byVolume.volFractions);
+  }
+}
+
+TEST(StreamFile, ConversionNeedingAMissingValueIsNotDerived) {
+  // B lacks its molecular weight: by volume the mass fractions need only densities, the mole
+  // fractions need both.
+  std::string text = replaced(kThreeComponents, R"("Molecular Weight": 50,)", "");
+  StreamData stream = parseStream(text, "t.json");
+  EXPECT_TRUE(stream.moleFractions.empty());
+  expectFractions(stream.massFractions, {400.0 / 775, 125.0 / 775, 250.0 / 775});
+  EXPECT_EQ(stream.property("Molecular Weight")->at(1), kEmpty);
+
+  // A component without a share of the stream needs no values.
+  text = replaced(text, "[2, 1, 1]", "[2, 0, 1]");
+  stream = parseStream(text, "t.json");
+  expectFractions(stream.moleFractions, {16.0 / 21, 0.0, 5.0 / 21});
+}
+
+TEST(StreamFile, MissingAndNullPropertiesAreEmptyEntries) {
+  const StreamData stream = parseStream(kThreeComponents, "t.json");
+  const std::vector<double>* sulfur = stream.property("Sulfur Content");
+  ASSERT_NE(sulfur, nullptr);
+  EXPECT_EQ(*sulfur, (std::vector<double>{0.5, kEmpty, kEmpty}));
+  EXPECT_EQ(stream.property("Cloud Point"), nullptr);
+  EXPECT_EQ(stream.streamTags.at("IBP"), 32.0);
+  EXPECT_EQ(stream.molarFlow_kmol_h, 100.0);
+  EXPECT_EQ(stream.componentNames, (std::vector<std::string>{"A", "B", "C"}));
+}
+
+struct MalformedCase {
+  const char* name;
+  const char* from;  ///< text of the good fixture to replace; "" replaces all of it
+  const char* to;
+  const char* message;  ///< the whole message
+};
+
+const MalformedCase kMalformed[] = {
+    {"NotJson", R"("format")", "format",
+     "stream 't.json': invalid JSON at line 2, column 4: invalid literal"},
+    {"NumberOverflow", "[2, 1, 1]", "[2, 1, 1e999]",
+     "stream 't.json': invalid JSON: number overflow parsing '1e999'"},
+    {"TopLevelArray", "", "[1, 2]", "stream 't.json': the top level is not an object"},
+    {"WrongFormat", "ortavane-stream-1", "ortavane-stream-2",
+     R"(stream 't.json': "format" is "ortavane-stream-2"; expected "ortavane-stream-1")"},
+    {"MissingFormat", R"("format": "ortavane-stream-1",)", "",
+     R"(stream 't.json': "format" is missing)"},
+    {"MissingTemperature", R"("temperature_C": 15.0,)", "",
+     R"(stream 't.json': "temperature_C" is missing)"},
+    {"TextPressure", "101.325", R"("1 atm")", R"(stream 't.json': "pressure_kPa" is not a number)"},
+    {"NegativeFlow", R"("pressure_kPa": 101.325,)",
+     R"("pressure_kPa": 101.325, "molar_flow_kmol_h": -5,)",
+     R"(stream 't.json': "molar_flow_kmol_h" is negative)"},
+    {"MissingComponents", R"("components")", R"("component_list")",
+     R"(stream 't.json': "components" is missing)"},
+    {"ComponentNotObject", R"({"name": "C")", R"(7, {"name": "C")",
+     "stream 't.json': component 3: not an object"},
+    {"TextProperty", R"("Molecular Weight": 50,)", R"("Molecular Weight": "50",)",
+     R"(stream 't.json': component 2 ("B"): "Molecular Weight" is not a number)"},
+    {"BooleanProperty", R"("Standard Liquid Density": 1000)", R"("Standard Liquid Density": true)",
+     R"(stream 't.json': component 3 ("C"): "Standard Liquid Density" is not a number)"},
+    {"HostDerivedTag", R"("Sulfur Content": 0.5)", R"("MoleFractions": 0.5)",
+     R"(stream 't.json': component 1 ("A"): "MoleFractions" is computed by the host and cannot be given)"},
+    {"UnknownBasis", R"("volume")", R"("molar")",
+     R"(stream 't.json': "composition.basis" is "molar"; expected "mole", "mass" or "volume")"},
+    {"ShortFractions", "[2, 1, 1]", "[2, 1]",
+     R"(stream 't.json': "composition.fractions" has 2 values for 3 components)"},
+    {"NegativeFraction", "[2, 1, 1]", "[2, -1, 1]",
+     R"(stream 't.json': component 2 ("B"): value in "composition.fractions" is negative)"},
+    {"TextFraction", "[2, 1, 1]", R"([2, 1, "1"])",
+     R"(stream 't.json': component 3 ("C"): value in "composition.fractions" is not a number)"},
+    {"FractionsSumToZero", "[2, 1, 1]", "[0, 0, 0]",
+     R"(stream 't.json': "composition.fractions" sum to 0)"},
+    {"TextStreamTag", "32.0", R"("32")", R"(stream 't.json': stream tag "IBP" is not a number)"},
+    {"StreamTagIsComponentTag", R"("IBP")", R"("Sulfur Content")",
+     R"(stream 't.json': stream tag "Sulfur Content" is also a component property)"},
+    {"UnknownPhase", R"("stream_tags")", R"("phases": {"GAS": {"fraction": 0}}, "stream_tags")",
+     R"(stream 't.json': "phases" has unknown phase "GAS"; expected "VAP", "LIQ1", "LIQ2" or "SOLID")"},
+    {"PhaseFractionAboveOne", R"("stream_tags")",
+     R"("phases": {"VAP": {"fraction": 1.5}}, "stream_tags")",
+     R"(stream 't.json': "phases.VAP.fraction" is outside 0 to 1)"},
+    {"PresentPhaseWithoutComposition", R"("stream_tags")",
+     R"("phases": {"VAP": {"fraction": 0.5}}, "stream_tags")",
+     R"(stream 't.json': "phases.VAP.mole_fractions" is missing)"},
+    {"PhaseCompositionLength", R"("stream_tags")",
+     R"("phases": {"LIQ1": {"fraction": 1, "mole_fractions": [1, 0]}}, "stream_tags")",
+     R"(stream 't.json': "phases.LIQ1.mole_fractions" has 2 values for 3 components)"},
+    {"NegativePhaseComposition", R"("stream_tags")",
+     R"("phases": {"LIQ2": {"fraction": 1, "mole_fractions": [1, 0, -0.5]}}, "stream_tags")",
+     R"(stream 't.json': component 3 ("C"): value in "phases.LIQ2.mole_fractions" is negative)"},
+};
+
+class MalformedStream : public testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedStream, IsRejectedWithOneLineNamingTheFault) {
+  const MalformedCase& row = GetParam();
+  const std::string text =
+      *row.from == '\0' ? std::string(row.to) : replaced(kThreeComponents, row.from, row.to);
+  try {
+    parseStream(text, "t.json");
+    FAIL() << "accepted";
+  } catch (const StreamFileError& error) {
+    EXPECT_EQ(std::string(error.what()), row.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedStream, testing::ValuesIn(kMalformed),
+                         [](const testing::TestParamInfo<MalformedCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(StreamFile, UnreadableFileNamesThePath) {
+  const std::string path = std::string(ORTAVANE_SOURCE_DIR) + "/examples/no_such_stream.json";
+  try {
+    loadStreamFile(path);
+    FAIL() << "loaded";
+  } catch (const StreamFileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "stream '" + path + "': cannot open: No such file or directory");
+  }
+}
+
+TEST(StreamFile, EverySampleStreamParses) {
+  // components.json is the component library the samples were built from, not a stream.
+  const std::filesystem::path examples = std::filesystem::path(ORTAVANE_SOURCE_DIR) / "examples";
+  int streams = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    const std::filesystem::path& path = entry.path();
+    if (path.extension() != ".json" || path.filename() == "components.json") continue;
+    SCOPED_TRACE(path.filename().string());
+    ++streams;
+    StreamData stream;
+    ASSERT_NO_THROW(stream = loadStreamFile(path.string()));
+    EXPECT_GT(stream.componentCount(), 0);
+    EXPECT_FALSE(stream.name.empty());
+    // Every sample carries molecular weights and densities, so all three bases are served.
+    for (const std::vector<double>* fractions :
+         {&stream.moleFractions, &stream.massFractions, &stream.volFractions}) {
+      ASSERT_EQ(fractions->size(), stream.componentNames.size());
+      double sum = 0.0;
+      for (double f : *fractions) sum += f;
+      EXPECT_NEAR(sum, 1.0, 1e-12);
+    }
+  }
+  EXPECT_GT(streams, 0);
+}
+
+}  // namespace
+}  // namespace host

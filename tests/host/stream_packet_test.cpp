@@ -1,0 +1,324 @@
+// The stream packet as the calculator uses it: arrays by tag in the caller's task-allocated
+// buffer, the state record with compositions the caller owns, COM identity and counts, and
+// the message channel. Run under AddressSanitizer or valgrind to check ownership: every
+// array handed out here is freed with CoTaskMemFree and every packet released to zero.
+#include "host/stream/stream_packet.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr double kEmpty = -32767.0;
+constexpr double kGasConstant_kJ_kmolK = 8.314462618;
+
+// By volume 2:1:1; mole fractions 4:2.5:1.25 (/7.75); molar volumes MW/rho 0.125, 0.1 and
+// 0.2 m3/kmol, so the liquid molar density of the whole stream is 7.75 kmol/m3.
+constexpr const char* kThreeComponents = R"({
+  "format": "ortavane-stream-1",
+  "temperature_C": 15.0,
+  "pressure_kPa": 101.325,
+  "composition": {"basis": "volume", "fractions": [2, 1, 1]},
+  "stream_tags": {"IBP": 32.0},
+  "components": [
+    {"name": "A", "Molecular Weight": 100, "Standard Liquid Density": 800, "Sulfur Content": 0.5},
+    {"name": "B", "Molecular Weight": 50, "Standard Liquid Density": 500, "Sulfur Content": null},
+    {"name": "C", "Molecular Weight": 200, "Standard Liquid Density": 1000}
+  ]
+})";
+
+const std::vector<double> kFeed = {4 / 7.75, 2.5 / 7.75, 1.25 / 7.75};
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << "fixture has no " << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+/// The record's values, unpacked: gtest binds references to the values it compares, and a
+/// reference into the 4-byte-packed record would be misaligned.
+struct State {
+  double temperature_degC = 0;
+  double pressure_kPa = 0;
+  int componentCount = 0;
+  std::array<std::vector<double>, kPhaseSlotCount> compositions;
+  std::array<double, kPhaseSlotCount> slotData1{}, slotData2{}, slotData3{}, slotData4{},
+      kinViscosity{};
+  std::array<double, 4> phaseFraction{};
+  std::array<int, 4> phasePresent{};
+};
+
+State unpacked(const _STREAM_STATE_INFO_& record) {
+  State state;
+  state.temperature_degC = record.Temperature;
+  state.pressure_kPa = record.Pressure;
+  state.componentCount = record.NumComponents;
+  for (int slot = 0; slot < kPhaseSlotCount; ++slot) {
+    const double* composition = record.Composition[slot];
+    state.compositions[slot].assign(composition, composition + record.NumComponents);
+    state.slotData1[slot] = record.SlotData1[slot];
+    state.slotData2[slot] = record.SlotData2[slot];
+    state.slotData3[slot] = record.SlotData3[slot];
+    state.slotData4[slot] = record.SlotData4[slot];
+    state.kinViscosity[slot] = record.KinViscosity[slot];
+  }
+  for (int p = 0; p < 4; ++p) {
+    state.phaseFraction[p] = record.PhaseFraction[p];
+    state.phasePresent[p] = record.PhasePresent[p];
+  }
+  return state;
+}
+
+void expectNear(const std::vector<double>& actual, const std::vector<double>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-12) << i;
+}
+
+/// Owns one packet reference and the record's composition arrays, as the calculator does.
+class PacketTest : public testing::Test {
+ protected:
+  void load(const std::string& json) {
+    release();
+    m_packet = CStreamPacket::fromJson(json, "t.json");
+  }
+
+  /// Fetches by tag through the calculator's long-lived buffer.
+  HRESULT fetch(const char* tag) { return m_packet->GetPropertyByTag(tag, &m_count, &m_buffer); }
+  std::vector<double> fetched() const { return {m_buffer, m_buffer + m_count}; }
+
+  /// Reads the record into m_record (owning its arrays) and its values into m_state.
+  HRESULT readState() {
+    freeCompositions();
+    HRESULT result = m_packet->GetStreamState(&m_record);
+    if (SUCCEEDED(result)) m_state = unpacked(m_record);
+    return result;
+  }
+
+  void TearDown() override {
+    freeCompositions();
+    CoTaskMemFree(m_buffer);
+    release();
+  }
+
+  CStreamPacket* m_packet = nullptr;
+  int m_count = 0;
+  double* m_buffer = nullptr;
+  _STREAM_STATE_INFO_ m_record{};
+  State m_state;
+
+ private:
+  void freeCompositions() {
+    // Index the packed record's pointers; a reference to one would be misaligned.
+    for (int slot = 0; slot < kPhaseSlotCount; ++slot) {
+      CoTaskMemFree(m_record.Composition[slot]);
+      m_record.Composition[slot] = nullptr;
+    }
+  }
+  void release() {
+    if (m_packet) {
+      EXPECT_EQ(m_packet->Release(), 0u);
+    }
+    m_packet = nullptr;
+  }
+};
+
+TEST_F(PacketTest, ServesFileTagsAndHostArrays) {
+  load(kThreeComponents);
+  struct Expected {
+    const char* tag;
+    std::vector<double> values;
+  };
+  const Expected rows[] = {
+      {"Molecular Weight", {100, 50, 200}},
+      {"Sulfur Content", {0.5, kEmpty, kEmpty}},  // null and absent entries are empty
+      {"VolFractions", {0.5, 0.25, 0.25}},
+      {"MolarFlow", {100.0}},
+      {"IBP", {32.0}},
+  };
+  for (const Expected& row : rows) {
+    SCOPED_TRACE(row.tag);
+    ASSERT_EQ(fetch(row.tag), S_OK);
+    ASSERT_EQ(m_count, static_cast<int>(row.values.size()));
+    for (std::size_t i = 0; i < row.values.size(); ++i)
+      EXPECT_NEAR(m_buffer[i], row.values[i], 1e-12);
+  }
+  ASSERT_EQ(fetch("MoleFractions"), S_OK);
+  for (std::size_t i = 0; i < kFeed.size(); ++i) EXPECT_NEAR(m_buffer[i], kFeed[i], 1e-12);
+  int components = 0;
+  EXPECT_EQ(m_packet->GetComponentCount(&components), S_OK);
+  EXPECT_EQ(components, 3);
+}
+
+TEST_F(PacketTest, TagNoComponentCarriesFailsAndLeavesOutputs) {
+  load(kThreeComponents);
+  ASSERT_EQ(fetch("IBP"), S_OK);
+  double* const before = m_buffer;
+  for (const char* tag : {"Cloud Point", "molecular weight", "", "Phase_Values"}) {
+    SCOPED_TRACE(tag);
+    EXPECT_EQ(fetch(tag), E_INVALIDARG);
+    EXPECT_EQ(m_buffer, before);
+    EXPECT_EQ(m_count, 1);
+    EXPECT_EQ(m_buffer[0], 32.0);
+  }
+}
+
+TEST_F(PacketTest, DerivedArrayWithoutItsInputsIsNotServed) {
+  load(replaced(kThreeComponents, R"("Molecular Weight": 50,)", ""));
+  EXPECT_EQ(fetch("MoleFractions"), E_INVALIDARG);
+  EXPECT_EQ(fetch("MassFractions"), S_OK);
+  // Without mole fractions the record has no composition and no phase.
+  ASSERT_EQ(readState(), S_OK);
+  for (int slot = 0; slot < kPhaseSlotCount; ++slot)
+    EXPECT_EQ(m_state.compositions[slot], std::vector<double>(3, kEmpty)) << slot;
+  EXPECT_EQ(m_state.phasePresent, (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(m_state.slotData4[4], kEmpty);
+}
+
+TEST_F(PacketTest, ReallocatesTheCallersBuffer) {
+  load(kThreeComponents);
+  // A buffer too small for three values, then one larger than the next array: both must
+  // come back holding exactly the fetched values, and the sanitizer sees no overrun or leak.
+  m_buffer = static_cast<double*>(CoTaskMemAlloc(sizeof(double)));
+  m_count = 1;
+  ASSERT_EQ(fetch("Molecular Weight"), S_OK);
+  EXPECT_EQ(fetched(), (std::vector<double>{100, 50, 200}));
+  ASSERT_EQ(fetch("MolarFlow"), S_OK);
+  EXPECT_EQ(fetched(), (std::vector<double>{100.0}));
+  ASSERT_EQ(fetch("Standard Liquid Density"), S_OK);
+  EXPECT_EQ(fetched(), (std::vector<double>{800, 500, 1000}));
+}
+
+TEST_F(PacketTest, RecordWithoutPhaseSplitIsAllLiquid) {
+  load(kThreeComponents);
+  // Whatever the record held before, every field is written.
+  std::memset(static_cast<void*>(&m_record), 0x5A, sizeof m_record);
+  for (int slot = 0; slot < kPhaseSlotCount; ++slot) m_record.Composition[slot] = nullptr;
+  ASSERT_EQ(readState(), S_OK);
+
+  EXPECT_EQ(m_state.temperature_degC, 15.0);
+  EXPECT_EQ(m_state.pressure_kPa, 101.325);
+  EXPECT_EQ(m_state.componentCount, 3);
+  const std::vector<double> empty(3, kEmpty);
+  EXPECT_EQ(m_state.compositions[0], empty);
+  expectNear(m_state.compositions[1], kFeed);
+  EXPECT_EQ(m_state.compositions[2], empty);
+  EXPECT_EQ(m_state.compositions[3], empty);
+  expectNear(m_state.compositions[4], kFeed);
+  EXPECT_EQ(m_state.phaseFraction, (std::array<double, 4>{0, 1, 0, 0}));
+  EXPECT_EQ(m_state.phasePresent, (std::array<int, 4>{0, 1, 0, 0}));
+
+  const std::array<double, kPhaseSlotCount> none = {kEmpty, kEmpty, kEmpty, kEmpty, kEmpty};
+  EXPECT_EQ(m_state.slotData4[0], kEmpty);
+  EXPECT_NEAR(m_state.slotData4[1], 7.75, 1e-12);
+  EXPECT_EQ(m_state.slotData4[2], kEmpty);
+  EXPECT_EQ(m_state.slotData4[3], kEmpty);
+  EXPECT_NEAR(m_state.slotData4[4], 7.75, 1e-12);
+  EXPECT_EQ(m_state.slotData1, none);
+  EXPECT_EQ(m_state.slotData2, none);
+  EXPECT_EQ(m_state.slotData3, none);
+  EXPECT_EQ(m_state.kinViscosity, none);
+}
+
+TEST_F(PacketTest, EveryRecordGetsItsOwnCompositionArrays) {
+  load(kThreeComponents);
+  _STREAM_STATE_INFO_ first{};
+  ASSERT_EQ(m_packet->GetStreamState(&first), S_OK);
+  ASSERT_EQ(readState(), S_OK);
+  for (int slot = 0; slot < kPhaseSlotCount; ++slot) {
+    double* const mine = first.Composition[slot];
+    const double* const other = m_record.Composition[slot];
+    EXPECT_NE(mine, other) << slot;
+    mine[0] = 99.0;  // the caller may write what it owns
+    CoTaskMemFree(mine);
+  }
+  EXPECT_NE(unpacked(m_record).compositions[1][0], 99.0);
+}
+
+TEST_F(PacketTest, ExplicitPhasesAreServedAsGiven) {
+  load(replaced(kThreeComponents, R"("stream_tags")", R"("phases": {
+      "VAP": {"fraction": 0.25, "mole_fractions": [0.8, 0.2, 0.0]},
+      "LIQ1": {"fraction": 0.75, "mole_fractions": [0.2, 0.4, 0.4]},
+      "SOLID": {"fraction": 0.0, "mole_fractions": [0, 0, 1]}
+    }, "stream_tags")"));
+  ASSERT_EQ(readState(), S_OK);
+  EXPECT_EQ(m_state.compositions[0], (std::vector<double>{0.8, 0.2, 0.0}));
+  EXPECT_EQ(m_state.compositions[1], (std::vector<double>{0.2, 0.4, 0.4}));
+  EXPECT_EQ(m_state.compositions[2], std::vector<double>(3, kEmpty));
+  EXPECT_EQ(m_state.compositions[3], std::vector<double>(3, kEmpty));  // fraction 0: none
+  expectNear(m_state.compositions[4], kFeed);
+  EXPECT_EQ(m_state.phaseFraction, (std::array<double, 4>{0.25, 0.75, 0, 0}));
+  EXPECT_EQ(m_state.phasePresent, (std::array<int, 4>{1, 1, 0, 0}));
+
+  const double vapour = 101.325 / (kGasConstant_kJ_kmolK * 288.15);
+  const double liquid = 1.0 / (0.2 * 0.125 + 0.4 * 0.1 + 0.4 * 0.2);
+  EXPECT_NEAR(m_state.slotData4[0], vapour, 1e-12);
+  EXPECT_NEAR(m_state.slotData4[1], liquid, 1e-12);
+  EXPECT_EQ(m_state.slotData4[2], kEmpty);
+  EXPECT_EQ(m_state.slotData4[3], kEmpty);
+  EXPECT_NEAR(m_state.slotData4[4], 1.0 / (0.25 / vapour + 0.75 / liquid), 1e-12);
+}
+
+TEST_F(PacketTest, AnswersForBothInterfacesWithOneIdentity) {
+  load(kThreeComponents);
+  void* unknown = nullptr;
+  void* packet = nullptr;
+  void* flash = nullptr;
+  ASSERT_EQ(m_packet->QueryInterface(IID_IUnknown, &unknown), S_OK);
+  ASSERT_EQ(m_packet->QueryInterface(IID_IStandardStreamPacket, &packet), S_OK);
+  ASSERT_EQ(m_packet->QueryInterface(IID_IStreamFlash, &flash), S_OK);
+  EXPECT_EQ(packet, static_cast<IStandardStreamPacket*>(m_packet));
+  EXPECT_EQ(flash, static_cast<IStreamFlash*>(m_packet));
+
+  void* unknownFromFlash = nullptr;
+  ASSERT_EQ(static_cast<IStreamFlash*>(flash)->QueryInterface(IID_IUnknown, &unknownFromFlash),
+            S_OK);
+  EXPECT_EQ(unknownFromFlash, unknown);
+
+  void* other = reinterpret_cast<void*>(1);
+  EXPECT_EQ(m_packet->QueryInterface(IID_IDispatch, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+
+  EXPECT_EQ(m_packet->AddRef(), 6u);
+  EXPECT_EQ(m_packet->Release(), 5u);
+  // The interface pointers handed out, each released through its own type.
+  static_cast<IStandardStreamPacket*>(unknown)->Release();
+  static_cast<IStandardStreamPacket*>(packet)->Release();
+  static_cast<IStandardStreamPacket*>(unknownFromFlash)->Release();
+  static_cast<IStreamFlash*>(flash)->Release();
+  // TearDown releases the last reference and expects the count to reach 0.
+}
+
+TEST_F(PacketTest, KeepsReportedMessagesAndCannotFlashYet) {
+  load(kThreeComponents);
+  void* object = nullptr;
+  ASSERT_EQ(m_packet->QueryInterface(IID_IStreamFlash, &object), S_OK);
+  auto* flash = static_cast<IStreamFlash*>(object);
+
+  char first[] = "RVP: temperature outside the range of the method";
+  char second[] = "second";
+  EXPECT_EQ(flash->ReportMessage(first), S_OK);
+  EXPECT_EQ(flash->ReportMessage(second), S_OK);
+  int count = 0;
+  EXPECT_EQ(flash->GetMessageCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(m_packet->messages(), (std::vector<std::string>{first, second}));
+  EXPECT_EQ(flash->ClearMessages(), S_OK);
+  EXPECT_TRUE(m_packet->messages().empty());
+
+  _STREAM_STATE_INFO_ request{};
+  EXPECT_EQ(flash->FlashAtTemperature(&request), E_NOTIMPL);
+  EXPECT_EQ(flash->Flash(&request), E_NOTIMPL);
+  short status = 7;
+  EXPECT_EQ(m_packet->GetStatus(&status), S_OK);
+  EXPECT_EQ(status, 0);
+  flash->Release();
+}
+
+}  // namespace
+}  // namespace host
