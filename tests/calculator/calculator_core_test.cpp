@@ -63,7 +63,8 @@ TEST(CalculatorCore, MissingMolarFlowOrWeightsEmptiesEveryResult) {
     packet->refusedTags.insert(tag);
     engine.setPacket(packet);
     EXPECT_EQ(engine.updateCalculationData(), 0);
-    EXPECT_EQ(engine.calculationData().Composition[kPhaseFeed], nullptr);
+    const double* feed = engine.calculationData().Composition[kPhaseFeed];  // packed: copy out
+    EXPECT_EQ(feed, nullptr);
     EXPECT_EQ(engine.MolecularWeight(kPhaseFeed), kEmptyValue);
     EXPECT_EQ(engine.SG(kPhaseFeed, 0), kEmptyValue);
     EXPECT_EQ(engine.MassBlend(kPhaseFeed, "Sulfur Content", 0.0), kEmptyValue);
@@ -81,7 +82,8 @@ TEST(CalculatorCore, FailedStateLeavesRecordZeroed) {
   packet->failState = true;
   EXPECT_EQ(engine.updateCalculationData(), 0);
   EXPECT_EQ(engine.calculationData().NumComponents, 0);
-  EXPECT_EQ(engine.calculationData().Composition[kPhaseFeed], nullptr);
+  const double* feed = engine.calculationData().Composition[kPhaseFeed];  // packed: copy out
+  EXPECT_EQ(feed, nullptr);
   engine.releasePacket();
   packet->Release();
 }
@@ -127,9 +129,12 @@ TEST(CalculatorCore, FetchWithoutCopyIsOverwrittenByTheNextFetch) {
   ASSERT_NE(copy, nullptr);
   ASSERT_NE(shared, nullptr);
   EXPECT_NE(copy, shared);
-  engine.getComponentPropertyByTag("Molecular Weight", 0);
-  EXPECT_DOUBLE_EQ(copy[1], 663.0);               // the copy is the caller's
-  EXPECT_DOUBLE_EQ(shared[1], 86.175);            // the shared buffer now holds the last fetch
+  // The next fetch reuses (and the packet may reallocate) the engine's buffer: only the
+  // copy and the newest fetch are valid afterwards.
+  const double* next = engine.getComponentPropertyByTag("Molecular Weight", 0);
+  ASSERT_NE(next, nullptr);
+  EXPECT_DOUBLE_EQ(copy[1], 663.0);
+  EXPECT_DOUBLE_EQ(next[1], 86.175);
   CoTaskMemFree(copy);
   EXPECT_EQ(engine.getComponentPropertyByTag("No Such Tag", 0), nullptr);
   engine.releasePacket();
