@@ -16,6 +16,7 @@
 #include <windows.h>
 #include <objbase.h>
 #include <oleauto.h>
+#include <olectl.h>  // CONNECT_E_*, SELFREG_E_*
 
 #else  // !_WIN32
 
