@@ -45,8 +45,10 @@ CConnectionInfo::~CConnectionInfo() {
 
 long CCorrelation::liveObjects() { return g_liveObjects; }
 
-CCorrelation::CCorrelation(const CorrelationClass& cls)
-    : m_class(cls), m_classIdText(platform::formatGuid(cls.clsid)), m_name(cls.nameText) {
+CCorrelation::CCorrelation(const CorrelationClass& cls, IUnknown* outer)
+    : m_class(cls),
+      m_controlling(outer != nullptr ? outer : static_cast<IUnknown*>(&m_inner)),
+      m_classIdText(platform::formatGuid(cls.clsid)), m_name(cls.nameText) {
   ++g_liveObjects;
 }
 
@@ -63,13 +65,15 @@ HRESULT CCorrelation::create(const CorrelationClass& cls, IUnknown* outer, REFII
                              void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-  auto* correlation = new (std::nothrow) CCorrelation(cls);
+  // An aggregating outer object must hold the inner IUnknown, nothing else.
+  if (outer != nullptr && !IsEqualIID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
+  auto* correlation = new (std::nothrow) CCorrelation(cls, outer);
   if (correlation == nullptr) return E_OUTOFMEMORY;
-  correlation->AddRef();
+  IUnknown& inner = correlation->m_inner;
+  inner.AddRef();
   HRESULT hr = correlation->setupVariables();
-  if (SUCCEEDED(hr)) hr = correlation->QueryInterface(iid, object);
-  correlation->Release();
+  if (SUCCEEDED(hr)) hr = inner.QueryInterface(iid, object);
+  inner.Release();
   return hr;
 }
 
@@ -140,26 +144,39 @@ HRESULT CCorrelation::setupVariables() {
 // ---------------------------------------------------------------------------------------
 // IUnknown
 
-HRESULT CCorrelation::QueryInterface(REFIID iid, void** object) {
+HRESULT CCorrelation::InnerUnknown::QueryInterface(REFIID iid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  // I<Name> has no members beyond IDispatch, so the ICorrelation table answers for it too.
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-      IsEqualIID(iid, IID_ICorrelation) || IsEqualIID(iid, m_class.iid)) {
-    *object = static_cast<ICorrelation*>(this);
+  if (IsEqualIID(iid, IID_IUnknown)) {
+    *object = static_cast<IUnknown*>(this);
     AddRef();
+    return S_OK;
+  }
+  // I<Name> has no members beyond IDispatch, so the ICorrelation table answers for it too.
+  if (IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_ICorrelation) ||
+      IsEqualIID(iid, m_owner.m_class.iid)) {
+    *object = static_cast<ICorrelation*>(&m_owner);
+    m_owner.AddRef();
     return S_OK;
   }
   return E_NOINTERFACE;
 }
 
-ULONG CCorrelation::AddRef() { return ++m_refCount; }
+ULONG CCorrelation::InnerUnknown::AddRef() { return ++m_owner.m_refCount; }
 
-ULONG CCorrelation::Release() {
-  const ULONG remaining = --m_refCount;
-  if (remaining == 0) delete this;
+ULONG CCorrelation::InnerUnknown::Release() {
+  const ULONG remaining = --m_owner.m_refCount;
+  if (remaining == 0) delete &m_owner;
   return remaining;
 }
+
+HRESULT CCorrelation::QueryInterface(REFIID iid, void** object) {
+  return m_controlling->QueryInterface(iid, object);
+}
+
+ULONG CCorrelation::AddRef() { return m_controlling->AddRef(); }
+
+ULONG CCorrelation::Release() { return m_controlling->Release(); }
 
 // ---------------------------------------------------------------------------------------
 // IDispatch

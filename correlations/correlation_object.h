@@ -27,13 +27,15 @@ class CConnectionInfo {
 class CCorrelation final : public ICorrelation {
  public:
   /// Creates an object of `cls` with its variables and returns interface `iid`. Fails
-  /// with the setup's HRESULT (the object is then destroyed). Aggregation is refused.
+  /// with the setup's HRESULT (the object is then destroyed). With an `outer` object the
+  /// new one is aggregated: only IID_IUnknown may be asked for, and it is the inner,
+  /// non-delegating IUnknown.
   static HRESULT create(const CorrelationClass& cls, IUnknown* outer, REFIID iid, void** object);
 
   /// Correlation objects alive in this module (the module may unload only at zero).
   static long liveObjects();
 
-  // IUnknown
+  // IUnknown: delegates to the controlling unknown (the outer object when aggregated)
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
   ULONG STDMETHODCALLTYPE Release() override;
@@ -59,7 +61,19 @@ class CCorrelation final : public ICorrelation {
   HRESULT STDMETHODCALLTYPE GetParameters(IVariableCollection** options) override;
 
  private:
-  explicit CCorrelation(const CorrelationClass& cls);
+  /// The object's own IUnknown, which owns its lifetime whether aggregated or not.
+  class InnerUnknown final : public IUnknown {
+   public:
+    explicit InnerUnknown(CCorrelation& owner) : m_owner(owner) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+   private:
+    CCorrelation& m_owner;
+  };
+
+  CCorrelation(const CorrelationClass& cls, IUnknown* outer);
   ~CCorrelation();
   CCorrelation(const CCorrelation&) = delete;
   CCorrelation& operator=(const CCorrelation&) = delete;
@@ -70,6 +84,8 @@ class CCorrelation final : public ICorrelation {
 
   const CorrelationClass& m_class;
   ULONG m_refCount = 0;
+  InnerUnknown m_inner{*this};
+  IUnknown* m_controlling;  ///< the outer object, or m_inner
   std::string m_classIdText;
   std::string m_name;
   std::vector<std::unique_ptr<CConnectionInfo>> m_connections;

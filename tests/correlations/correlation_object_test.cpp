@@ -485,8 +485,31 @@ TEST(CorrelationIdentity, NameClassIdAndInterfaces) {
     if (asked) asked->Release();
   }
   EXPECT_EQ(queryAs<IUnknown>(correlation, IID_IClassFactory), nullptr);
-  IUnknown* outer = correlation;
-  void* aggregated = nullptr;
-  EXPECT_EQ(CCorrelation::create(cls, outer, IID_IUnknown, &aggregated), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(correlation->Release(), 0u);
+}
+
+TEST(CorrelationIdentity, AggregatedObjectDelegatesToItsOuterObject) {
+  NotACallback outer;  // any object can aggregate; this one counts its references
+  void* refused = nullptr;
+  EXPECT_EQ(CCorrelation::create(kApi, &outer, IID_ICorrelation, &refused), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(refused, nullptr);
+
+  IUnknown* inner = nullptr;
+  ASSERT_EQ(CCorrelation::create(kApi, &outer, IID_IUnknown, reinterpret_cast<void**>(&inner)),
+            S_OK);
+  ICorrelation* correlation = queryAs<ICorrelation>(inner, IID_ICorrelation);
+  ASSERT_NE(correlation, nullptr);
+  EXPECT_EQ(outer.refs, 1u);  // the interface's reference belongs to the outer object
+  IUnknown* viaOuter = nullptr;
+  EXPECT_EQ(correlation->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&viaOuter)), S_OK);
+  EXPECT_EQ(viaOuter, static_cast<IUnknown*>(&outer));
+  viaOuter->Release();
+  platform::ScopedBstr name;
+  EXPECT_EQ(correlation->GetName(name.put()), S_OK);
+  correlation->Release();
+  EXPECT_EQ(outer.refs, 0u);
+  EXPECT_EQ(CCorrelation::liveObjects(), 1);
+  EXPECT_EQ(inner->Release(), 0u);  // the inner unknown owns the object
+  EXPECT_EQ(CCorrelation::liveObjects(), 0);
+  EXPECT_EQ(telvarLiveObjects(), 0);
 }
