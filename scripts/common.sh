@@ -1,0 +1,65 @@
+# Shared by scripts/run and scripts/test (sourced, not run): installs what is missing,
+# configures and builds. Every message goes to stderr, so that a caller's stdout stays
+# its own.
+
+ORTAVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Build folders: build/ for the native build, build-sanitize/ and build-mingw/ beside it.
+# ORTAVANE_BUILD_DIR moves all three (to <dir>, <dir>-sanitize and <dir>-mingw).
+ORTAVANE_BUILD="${ORTAVANE_BUILD_DIR:-$ORTAVANE_ROOT/build}"
+ORTAVANE_BUILD_SANITIZE="$ORTAVANE_BUILD-sanitize"
+ORTAVANE_BUILD_MINGW="$ORTAVANE_BUILD-mingw"
+
+# Debian packages the native build and the test suite need.
+ORTAVANE_PACKAGES=(cmake ninja-build g++ libxml2-dev libgtest-dev libgmock-dev
+                   libbenchmark-dev nlohmann-json3-dev pkg-config)
+
+log() { printf '%s\n' "$*" >&2; }
+
+die() {
+  log "$(basename "$0"): $*"
+  exit 1
+}
+
+# True when the package is installed (not merely known or half-removed).
+package_installed() {
+  [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]
+}
+
+# Installs those of the given packages that are missing; nothing when all are there.
+ensure_packages() {
+  local missing=() package
+  for package in "$@"; do
+    package_installed "$package" || missing+=("$package")
+  done
+  ((${#missing[@]} == 0)) && return 0
+  command -v apt-get >/dev/null || die "missing packages ${missing[*]} and no apt-get to install them"
+  local sudo=()
+  if [[ $EUID -ne 0 ]]; then
+    command -v sudo >/dev/null || die "missing packages ${missing[*]}; run as root to install them"
+    sudo=(sudo)
+  fi
+  log "installing ${missing[*]}"
+  {
+    "${sudo[@]}" apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  } >&2
+}
+
+# configure_build DIR [CMAKE ARGS...]: configures DIR with Ninja unless it already is.
+configure_build() {
+  local dir="$1"
+  shift
+  if [[ ! -f "$dir/build.ninja" || ! -f "$dir/CMakeCache.txt" ]]; then
+    log "configuring $dir"
+    cmake -S "$ORTAVANE_ROOT" -B "$dir" -G Ninja "$@" >&2
+  fi
+}
+
+# build_targets DIR [TARGETS...]: builds (all targets when none are named).
+build_targets() {
+  local dir="$1"
+  shift
+  local targets=()
+  (($# > 0)) && targets=(--target "$@")
+  cmake --build "$dir" "${targets[@]}" >&2
+}

@@ -1,0 +1,242 @@
+// The commands of `ortavane`. Every input is checked (stream file, class names, option
+// names against each object's own options, option values) before anything is calculated
+// or printed, so that a bad command line leaves stdout empty.
+#include "tools/cli/commands.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+#include "host/manager/correlation_manager.h"
+#include "host/stream/stream_file.h"
+#include "host/stream/stream_packet.h"
+#include "tools/cli/report.h"
+#include "tools/cli/sample_stream.h"
+
+namespace cli {
+
+namespace {
+
+constexpr std::string_view kProgram = "ortavane";
+
+/// Input the user can fix; reported with exit code 2.
+class InputError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+host::CorrelationManager loadManager(const Options& options) {
+  return options.modulePath ? host::CorrelationManager::loadAt(*options.modulePath)
+                            : host::CorrelationManager::loadTrusted();
+}
+
+std::string render(OutputFormat format, const CalcReport& report) {
+  switch (format) {
+    case OutputFormat::Table: return calcTable(report);
+    case OutputFormat::Json: return calcJson(report);
+    case OutputFormat::Csv: return calcCsv(report);
+  }
+  return {};
+}
+
+std::string render(OutputFormat format, const std::vector<ClassListing>& classes) {
+  switch (format) {
+    case OutputFormat::Table: return classesTable(classes);
+    case OutputFormat::Json: return classesJson(classes);
+    case OutputFormat::Csv: return classesCsv(classes);
+  }
+  return {};
+}
+
+/// The classes to calculate: those named, in order and each once, or every served class.
+std::vector<const host::ServedClass*> selectClasses(const host::CorrelationManager& manager,
+                                                    const Options& options) {
+  std::vector<const host::ServedClass*> selected;
+  if (options.classes.empty()) {
+    for (const host::ServedClass& cls : manager.classes()) selected.push_back(&cls);
+    return selected;
+  }
+  for (const std::string& name : options.classes) {
+    const host::ServedClass* cls = manager.findClass(name);
+    if (!cls) throw InputError("unknown class '" + name + "' ('ortavane classes' lists them)");
+    if (std::find(selected.begin(), selected.end(), cls) == selected.end()) selected.push_back(cls);
+  }
+  return selected;
+}
+
+/// A created object, or the HRESULT its creation failed with.
+struct Instance {
+  const host::ServedClass* served;
+  std::optional<host::Correlation> correlation;
+  HRESULT hresult = S_OK;
+};
+
+Instance createInstance(const host::CorrelationManager& manager, const host::ServedClass& cls) {
+  Instance instance{&cls, std::nullopt, S_OK};
+  try {
+    instance.correlation.emplace(manager.create(cls));
+  } catch (const host::ManagerError& error) {
+    instance.hresult = FAILED(error.hresult()) ? error.hresult() : E_FAIL;
+  }
+  return instance;
+}
+
+void applySettings(const host::CorrelationManager& manager, std::vector<Instance>& instances,
+                   const Options& options) {
+  for (const OptionSetting& setting : options.settings) {
+    const host::ServedClass* cls = manager.findClass(setting.className);
+    if (!cls)
+      throw InputError("--set " + setting.text + ": unknown class '" + setting.className + "'");
+    auto instance = std::find_if(instances.begin(), instances.end(),
+                                 [&](const Instance& i) { return i.served == cls; });
+    if (instance == instances.end())
+      throw InputError("--set " + setting.text + ": class '" + cls->name +
+                       "' is not calculated in this run (add --class " + cls->name + ")");
+    if (!instance->correlation)
+      throw host::ManagerError("--set " + setting.text + ": class '" + cls->name +
+                               "' could not be created (" + host::formatHresult(instance->hresult) +
+                               ")");
+    try {
+      instance->correlation->setOption(setting.option, setting.value);
+    } catch (const host::ManagerError& error) {
+      throw InputError("--set " + setting.text + ": " + error.what());
+    }
+  }
+}
+
+int runCalc(const Options& options, std::ostream& out, std::ostream& err) {
+  host::StreamData stream;
+  if (options.streamPath) {
+    stream = host::loadStreamFile(*options.streamPath);
+  } else {
+    stream = host::parseStream(sampleStreamText(), std::string(sampleStreamFileName()));
+  }
+  std::string streamName = stream.name;
+
+  host::CorrelationManager manager = loadManager(options);
+  std::vector<Instance> instances;
+  for (const host::ServedClass* cls : selectClasses(manager, options))
+    instances.push_back(createInstance(manager, *cls));
+  applySettings(manager, instances, options);
+
+  auto packet =
+      host::ComPtr<host::CStreamPacket>::attach(host::CStreamPacket::create(std::move(stream)));
+  IUnknown* packetUnknown = static_cast<IStandardStreamPacket*>(packet.get());
+
+  CalcReport report;
+  report.streamName = streamName;
+  for (Instance& instance : instances) {
+    ClassResult result;
+    result.className = instance.served->name;
+    result.progId = instance.served->progId;
+    result.phaseValues.fill(kEmptyValue);
+    result.hresult = instance.hresult;
+    if (instance.correlation) {
+      result.name = instance.correlation->name();
+      result.unitType = instance.correlation->unitType();
+      host::CalculationOutcome outcome = instance.correlation->calculateOnce(packetUnknown);
+      result.hresult = outcome.hresult;
+      result.phaseValues = outcome.phaseValues;
+    }
+    report.results.push_back(std::move(result));
+  }
+  report.messages = packet->messages();
+
+  if (!options.streamPath)
+    err << kProgram << ": no stream file given; using the built-in sample stream "
+        << sampleStreamFileName() << "\n";
+  out << render(options.format, report);
+  if (options.format == OutputFormat::Csv)
+    for (const std::string& message : report.messages)
+      err << kProgram << ": message: " << message << "\n";
+  return kExitOk;
+}
+
+int runClasses(const Options& options, std::ostream& out, std::ostream&) {
+  host::CorrelationManager manager = loadManager(options);
+  std::vector<ClassListing> listings;
+  for (const host::ServedClass& cls : manager.classes()) {
+    ClassListing listing;
+    listing.served = cls;
+    Instance instance = createInstance(manager, cls);
+    listing.hresult = instance.hresult;
+    if (instance.correlation) {
+      listing.name = instance.correlation->name();
+      listing.unitType = instance.correlation->unitType();
+      listing.options = instance.correlation->options();
+    }
+    listings.push_back(std::move(listing));
+  }
+  out << render(options.format, listings);
+  return kExitOk;
+}
+
+std::string helpText() {
+  std::string text =
+      "ortavane: petroleum property correlations of the Ortavane server on a process stream\n"
+      "\nUsage:\n";
+  for (const Command& command : commands())
+    text += "  " + std::string(command.synopsis) + "\n      " + std::string(command.summary) + "\n";
+  text +=
+      "\nOptions:\n"
+      "  --class NAME                 a class to calculate (repeatable; default: every class)\n"
+      "  --set CLASS.OPTION=VALUE     set an option before calculating: an Enum option by\n"
+      "                               selection index or choice label, a Numeric option by value\n"
+      "                               (example: --set API.WetBasisOption=Dry)\n"
+      "  --format table|json|csv      output format (default: table)\n"
+      "  --module PATH                load the correlation module from PATH instead of beside\n"
+      "                               this program\n"
+      "\nExit status: 0 done (a class whose calculation fails is shown with its HRESULT);\n"
+      "1 the correlation module could not be used; 2 bad command line, stream file, class,\n"
+      "option or value.\n";
+  return text;
+}
+
+int runHelp(const Options&, std::ostream& out, std::ostream&) {
+  out << helpText();
+  return kExitOk;
+}
+
+constexpr Command kCommands[] = {
+    {"calc",
+     "ortavane calc [STREAM.json] [--class NAME]... [--set CLASS.OPTION=VALUE]... [--format "
+     "FORMAT]",
+     "calculate correlation classes on a stream file (the built-in sample stream when none is "
+     "given)",
+     runCalc},
+    {"classes", "ortavane classes [--format FORMAT]",
+     "list the served classes: name, ProgID, CLSID, unit-type code and option variables",
+     runClasses},
+    {"help", "ortavane help", "show this text", runHelp},
+};
+
+}  // namespace
+
+std::span<const Command> commands() { return kCommands; }
+
+int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
+  try {
+    Options options = parseOptions(arguments);
+    for (const Command& command : commands())
+      if (command.name == options.command) return command.run(options, out, err);
+    throw UsageError("unknown command '" + options.command + "'; try 'ortavane help'");
+  } catch (const UsageError& error) {
+    err << kProgram << ": " << error.what() << "\n";
+    return kExitUsage;
+  } catch (const host::StreamFileError& error) {
+    err << kProgram << ": " << error.what() << "\n";
+    return kExitUsage;
+  } catch (const InputError& error) {
+    err << kProgram << ": " << error.what() << "\n";
+    return kExitUsage;
+  } catch (const host::ManagerError& error) {
+    err << kProgram << ": " << error.what() << "\n";
+    return kExitFailure;
+  } catch (const std::exception& error) {
+    err << kProgram << ": " << error.what() << "\n";
+    return kExitFailure;
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,35 @@
+// The commands of `ortavane` (calc, classes, help) and the one entry the program's main
+// calls.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/cli/options.h"
+
+namespace cli {
+
+/// Exit codes: done; the correlation module could not be used; bad command line or input.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+struct Command {
+  std::string_view name;
+  std::string_view synopsis;
+  std::string_view summary;
+  int (*run)(const Options& options, std::ostream& out, std::ostream& err);
+};
+
+/// The command table, in the order help lists it.
+std::span<const Command> commands();
+
+/// Parses `arguments` (without the program name), runs the command, and returns the exit
+/// code. Output goes to `out` in one piece once everything has been computed; diagnostics,
+/// one line each, to `err`.
+int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace cli

@@ -1,0 +1,113 @@
+// Command-line parsing: the command word, then flags in `--flag VALUE` or `--flag=VALUE`
+// form and, for calc, at most one stream file.
+#include "tools/cli/options.h"
+
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+/// Flags that take a value, and the commands that accept them.
+struct FlagRule {
+  std::string_view name;
+  bool forCalc;
+  bool forClasses;
+};
+
+constexpr FlagRule kFlags[] = {
+    {"--class", true, false},
+    {"--set", true, false},
+    {"--format", true, true},
+    {"--module", true, true},
+};
+
+OutputFormat parseFormat(const std::string& text) {
+  if (text == "table") return OutputFormat::Table;
+  if (text == "json") return OutputFormat::Json;
+  if (text == "csv") return OutputFormat::Csv;
+  throw UsageError("--format '" + text + "': expected table, json or csv");
+}
+
+OptionSetting parseSetting(const std::string& text) {
+  OptionSetting setting;
+  setting.text = text;
+  std::size_t equals = text.find('=');
+  std::size_t dot = text.find('.');
+  if (equals == std::string::npos || dot == std::string::npos || dot > equals)
+    throw UsageError("--set '" + text + "': expected CLASS.OPTION=VALUE");
+  setting.className = text.substr(0, dot);
+  setting.option = text.substr(dot + 1, equals - dot - 1);
+  setting.value = text.substr(equals + 1);
+  if (setting.className.empty() || setting.option.empty())
+    throw UsageError("--set '" + text + "': expected CLASS.OPTION=VALUE");
+  if (setting.value.empty()) throw UsageError("--set '" + text + "': no value after '='");
+  return setting;
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& arguments) {
+  Options options;
+  if (arguments.empty()) throw UsageError("no command given; try 'ortavane help'");
+  options.command = arguments[0];
+  if (options.command == "--help" || options.command == "-h") options.command = "help";
+  bool isCalc = options.command == "calc";
+  bool isClasses = options.command == "classes";
+  if (options.command == "help") {
+    if (arguments.size() > 1)
+      throw UsageError("help takes no arguments, got '" + arguments[1] + "'");
+    return options;
+  }
+  if (!isCalc && !isClasses)
+    throw UsageError("unknown command '" + options.command + "'; try 'ortavane help'");
+
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help" || argument == "-h") {
+      options.command = "help";
+      return options;
+    }
+    if (argument.size() < 2 || argument[0] != '-') {
+      if (!isCalc) throw UsageError(options.command + " takes no file, got '" + argument + "'");
+      if (options.streamPath)
+        throw UsageError("more than one stream file given: '" + *options.streamPath + "' and '" +
+                         argument + "'");
+      options.streamPath = argument;
+      continue;
+    }
+    std::string name = argument;
+    std::string value;
+    bool hasValue = false;
+    if (std::size_t equals = argument.find('=');
+        equals != std::string::npos && argument.starts_with("--")) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+      hasValue = true;
+    }
+    const FlagRule* flag = nullptr;
+    for (const FlagRule& rule : kFlags)
+      if (rule.name == name) flag = &rule;
+    if (!flag || (isCalc && !flag->forCalc) || (isClasses && !flag->forClasses))
+      throw UsageError("unknown option '" + name + "' for " + options.command +
+                       "; try 'ortavane help'");
+    if (!hasValue) {
+      if (i + 1 >= arguments.size()) throw UsageError(name + " needs a value");
+      value = arguments[++i];
+    }
+    if (name == "--class") {
+      if (value.empty()) throw UsageError("--class needs a class name");
+      options.classes.push_back(value);
+    } else if (name == "--set") {
+      options.settings.push_back(parseSetting(value));
+    } else if (name == "--format") {
+      options.format = parseFormat(value);
+    } else {
+      if (value.empty()) throw UsageError("--module needs a path");
+      options.modulePath = value;
+    }
+  }
+  return options;
+}
+
+}  // namespace cli

@@ -1,0 +1,39 @@
+// The command line of `ortavane`: one Options struct filled by parseOptions.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+/// A command line that cannot be used; the message is one line naming what is wrong.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class OutputFormat { Table, Json, Csv };
+
+/// One `--set CLASS.OPTION=VALUE`.
+struct OptionSetting {
+  std::string text;  ///< as given, for messages
+  std::string className;
+  std::string option;
+  std::string value;
+};
+
+struct Options {
+  std::string command;                    ///< "calc", "classes" or "help"
+  std::optional<std::string> streamPath;  ///< calc: the stream file; none: the sample
+  std::vector<std::string> classes;       ///< calc: --class, in order given
+  std::vector<OptionSetting> settings;    ///< calc: --set, in order given
+  OutputFormat format = OutputFormat::Table;
+  std::optional<std::string> modulePath;  ///< --module: the correlation module to load
+};
+
+/// Reads `arguments` (without the program name). Throws UsageError.
+Options parseOptions(const std::vector<std::string>& arguments);
+
+}  // namespace cli

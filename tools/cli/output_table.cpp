@@ -1,0 +1,111 @@
+// Plain-text tables for a terminal: one row per class, columns padded to their widest cell,
+// numbers right-aligned.
+#include <cmath>
+#include <cstdio>
+
+#include "platform/guid.h"
+#include "tools/cli/report.h"
+
+namespace cli {
+
+namespace {
+
+struct Column {
+  std::string heading;
+  bool alignRight = false;
+};
+
+std::string renderTable(const std::vector<Column>& columns,
+                        const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const Column& column : columns) widths.push_back(column.heading.size());
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+
+  auto line = [&](auto cellOf) {
+    std::string out;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      std::string cell = cellOf(c);
+      std::string padding(widths[c] - cell.size(), ' ');
+      bool last = c + 1 == columns.size();
+      if (columns[c].alignRight)
+        out += padding + cell;
+      else
+        out += cell + (last ? "" : padding);
+      if (!last) out += "  ";
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out + "\n";
+  };
+  std::string out = line([&](std::size_t c) { return columns[c].heading; });
+  out += line([&](std::size_t c) { return std::string(widths[c], '-'); });
+  for (const auto& row : rows) out += line([&](std::size_t c) { return row[c]; });
+  return out;
+}
+
+/// A value for reading: six significant digits, blank when empty.
+std::string shortValue(double value) {
+  if (value == kEmptyValue) return "";
+  if (!std::isfinite(value)) return "?";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string describeOption(const host::OptionInfo& option) {
+  std::string out = option.taggedName + " (" + std::string(host::optionKindName(option.kind));
+  if (option.kind == host::OptionKind::Enum) {
+    out += ":";
+    for (std::size_t i = 0; i < option.enumTexts.size(); ++i) {
+      out += (i ? "|" : " ") + std::to_string(i) + "=" + option.enumTexts[i];
+      if (static_cast<int>(i) == option.selection) out += "*";
+    }
+  } else if (option.kind == host::OptionKind::Numeric) {
+    out += " " + formatExact(option.value) + ", unit " + std::to_string(option.unitType);
+  }
+  return out + ")";
+}
+
+std::string calcTable(const CalcReport& report) {
+  std::vector<Column> columns = {{"Class"}, {"ProgID"}};
+  for (const char* phase : kShownPhaseNames) columns.push_back({phase, true});
+  columns.push_back({"Unit", true});
+  columns.push_back({"Status"});
+
+  std::vector<std::vector<std::string>> rows;
+  for (const ClassResult& r : report.results) {
+    std::vector<std::string> row = {r.className, r.progId};
+    for (int index : kShownPhaseIndices)
+      row.push_back(shortValue(r.phaseValues[static_cast<std::size_t>(index)]));
+    row.push_back(std::to_string(r.unitType));
+    row.push_back(SUCCEEDED(r.hresult) ? "ok" : "failed " + host::formatHresult(r.hresult));
+    rows.push_back(std::move(row));
+  }
+  std::string out = "Stream: " + report.streamName + "\n\n" + renderTable(columns, rows);
+  if (!report.messages.empty()) {
+    out += "\nMessages:\n";
+    for (const std::string& message : report.messages) out += "  " + message + "\n";
+  }
+  return out;
+}
+
+std::string classesTable(const std::vector<ClassListing>& classes) {
+  std::vector<Column> columns = {{"Class"}, {"ProgID"}, {"CLSID"}, {"Unit", true}, {"Options"}};
+  std::vector<std::vector<std::string>> rows;
+  for (const ClassListing& c : classes) {
+    std::string options;
+    if (FAILED(c.hresult)) {
+      options = "object creation failed " + host::formatHresult(c.hresult);
+    } else {
+      for (const host::OptionInfo& option : c.options)
+        options += (options.empty() ? "" : "; ") + describeOption(option);
+    }
+    rows.push_back({c.served.name, c.served.progId, platform::formatGuid(c.served.clsid),
+                    FAILED(c.hresult) ? "" : std::to_string(c.unitType), options});
+  }
+  return renderTable(columns, rows) + "\n" + std::to_string(classes.size()) + " classes\n";
+}
+
+}  // namespace cli
