@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "calculator/export.h"
 #include "calculator/stream_packet.h"
@@ -69,6 +70,53 @@ class ORTAVANE_ENGINE_API CPropertyCalculator {
   double MassDensity(int phase);
   /// @}
 
+  /// @name Distillation curves (whole stream only; temperatures degC, percentages 0..100)
+  /// `basis` picks the fractions: 0 volume, 1 mass, any other value mole. The water component
+  /// is left out. Point methods return 1 with `out` set to kEmptyValue for a percentage
+  /// outside 0..100, 0 when the stream cannot be read, otherwise the library's code.
+  /// @{
+  /// True-boiling-point temperature at `percent` distilled.
+  int TBP_X(int phase, double percent, double* out, int basis);
+  /// ASTM D86 temperature at `percent` distilled.
+  int D86_X(int phase, double percent, double* out, int basis);
+  /// ASTM D1160 temperature (atmospheric equivalent) at `percent` distilled.
+  int D1160_X(int phase, double percent, double* out, int basis);
+  /// ASTM D2887 temperature at `percent` distilled, always from volume fractions.
+  int D2887_X(int phase, double percent, double* out);
+  /// TBP at 0.001, 5, 10, 30, 50, 70, 90, 95 and 99.999 % into out[9]; the stream values
+  /// "IBP" and "FBP" (degC), when above -273, replace the end points. 1 once the library ran.
+  int NBPtoTBP(int phase, double* out, int basis);
+  /// D86 at 1, 10, 30, 50, 70, 90 and 100 % into out[7]; 1 once the library ran.
+  int API6TBPtoD86(int phase, double* out, int basis);
+  /// D86 at 5 and 95 % into out[2]; both empty when no fraction is left.
+  int D86_BorderPoints(int phase, double* out, int basis);
+  /// D86 initial boiling point, at the percentage the library's end-point rule gives.
+  int D86_IBP(int phase, double* out, int basis);
+  /// D86 final boiling point, at the percentage the library's end-point rule gives.
+  int D86_FBP(int phase, double* out, int basis);
+  /// D1160 at the nine points of NBPtoTBP into out[9].
+  int TBPtoD1160(int phase, double* out, int basis);
+  /// D2887 at 5, 10, 30, 50, 70, 90, 95 and 100 % into out[8], from the mass-basis TBP curve.
+  int APITBPtoD2887(int phase, double* out);
+  /// Percentage distilled at `temperature_degC` on curve `type` (0 D86, 1 TBP, 2 D2887,
+  /// 3 D1160): 0 or 100 outside the curve, kEmptyValue when it cannot be found.
+  int EVAPX(int phase, double temperature_degC, double* out, int basis, int type);
+  /// @}
+
+  /// @name Average boiling points and Watson K (whole stream)
+  /// @{
+  /// Volume-average boiling point, degC: method 0 TBP (10, 50, 50, 90 %), 1 mean of the D86
+  /// points 10 to 90 %, 2 mean of the D1160 points 10 to 90 %; volume basis.
+  double VABP(int method);
+  /// Weight-average boiling point, degC: method 0 the TBP average on the mass basis, 1 the
+  /// same D86 average as VABP(1).
+  double WABP(int method);
+  /// Mean of the molal and cubic average boiling points, degC. FEED only.
+  double MeanAvgBoilingPt(int phase);
+  /// Watson characterisation factor from MeanAvgBoilingPt (degR) and SG. FEED only.
+  double WatsonK(int phase);
+  /// @}
+
   /// Water density at 15.6 degC (60 degF) that SG is relative to, kg/m3.
   static constexpr double kWaterDensity_kg_m3 = 998.9993;
 
@@ -93,6 +141,21 @@ class ORTAVANE_ENGINE_API CPropertyCalculator {
   /// True when the phase slot has no composition (missing array or first entry empty).
   bool phaseHasNoComposition(int phase) const;
 
+  /// @name Curve inputs of the distillation methods
+  /// @{
+  /// What one curve call hands the library, built afresh per call.
+  struct CurveInputs {
+    std::vector<double> BoilingTemperatures;  ///< K, component order
+    std::vector<double> Fractions;            ///< water at 0; normalised when the sum allows
+    double RawFractionSum = 0.0;              ///< before normalising, water left out
+    bool CentroidFlag = true;  ///< false when a CAS-0 component lacks a centroid temperature
+    int WaterIndex = kNoWaterComponent;
+  };
+  /// Assembles the curve inputs on `basis`; false when "Boiling Temperature" or the
+  /// fraction property is unavailable.
+  bool getCurveInputs(int basis, CurveInputs& inputs);
+  /// @}
+
  private:
   struct PhaseFlashMsgs {
     char* first = nullptr;
@@ -101,6 +164,16 @@ class ORTAVANE_ENGINE_API CPropertyCalculator {
 
   double blendByTag(int phase, const std::string& tag, double minDefinedFraction,
                     const char* fractionTag);
+
+  /// @name Distillation helpers
+  /// @{
+  enum class CurveBasis { Tbp, D86, D1160, D2887 };
+  /// The point evaluation shared by TBP_X, D86_X, D1160_X and D2887_X.
+  int curvePoint(CurveBasis curve, int phase, double percent, double* out, int basis);
+  /// First value of a stream-level array (one entry, not one per component); false when the
+  /// packet does not serve `tag`.
+  bool streamValueByTag(const char* tag, double& value);
+  /// @}
 
   static CPropertyCalculator* pThis;
 

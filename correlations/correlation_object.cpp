@@ -329,7 +329,7 @@ HRESULT CCorrelation::Calculate(int cookie) {
 
   hr = S_OK;
   if (phaseValues != nullptr) {
-    CorrelationRun run(*engine, phaseValues, m_optionVariables);
+    CorrelationRun run(*engine, phaseValues, m_optionVariables, connection->results);
     hr = m_class.compute != nullptr ? m_class.compute(m_class, run) : E_FAIL;
     // A computation never leaves the engine locked for the next one.
     engine->setDataLock(0);

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "platform/text.h"
+
 double finiteOrEmpty(double value) { return std::isfinite(value) ? value : kEmptyValue; }
 
 CorrelationRun::CorrelationRun(CPropertyCalculator& engine, INumericVectorVariable* phaseValues,
-                               const std::vector<IUnknown*>& options)
-    : m_engine(engine), m_phaseValues(phaseValues), m_options(options) {}
+                               const std::vector<IUnknown*>& options, IVariableCollection* results)
+    : m_engine(engine), m_phaseValues(phaseValues), m_options(options), m_results(results) {}
 
 bool CorrelationRun::readEnum(int index, int& selection) {
   selection = 0;
@@ -46,13 +48,30 @@ bool CorrelationRun::readThreshold(int index, double defaultPercent, double& fra
   }
   // Out of range or unset: use the default and show the user what is in effect.
   fraction = defaultPercent / 100.0;
+  setNumeric(index, defaultPercent);
+  return true;
+}
+
+void CorrelationRun::setNumeric(int index, double value) {
+  if (index < 0 || index >= static_cast<int>(m_options.size()) || m_options[index] == nullptr)
+    return;
   INumericVariable* variable = nullptr;
   if (SUCCEEDED(m_options[index]->QueryInterface(IID_INumericVariable,
                                                  reinterpret_cast<void**>(&variable))) &&
       variable != nullptr) {
-    variable->SetValue(defaultPercent);
+    variable->SetValue(value);
     variable->Release();
   }
+}
+
+bool CorrelationRun::resultVector(const char* name, INumericVectorVariable*& vector) {
+  vector = nullptr;
+  if (m_results == nullptr) return false;
+  IUnknown* item = nullptr;
+  if (FAILED(m_results->GetItem(platform::ScopedBstr(name).get(), &item)) || item == nullptr)
+    return false;
+  item->QueryInterface(IID_INumericVectorVariable, reinterpret_cast<void**>(&vector));
+  item->Release();
   return true;
 }
 

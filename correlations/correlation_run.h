@@ -18,7 +18,7 @@ double finiteOrEmpty(double value);
 class CorrelationRun {
  public:
   CorrelationRun(CPropertyCalculator& engine, INumericVectorVariable* phaseValues,
-                 const std::vector<IUnknown*>& options);
+                 const std::vector<IUnknown*>& options, IVariableCollection* results = nullptr);
 
   CPropertyCalculator& engine() { return m_engine; }
 
@@ -30,6 +30,12 @@ class CorrelationRun {
   /// 0.001 <= v <= 100 percent; otherwise `defaultPercent`/100, and the option is set back
   /// to `defaultPercent`.
   bool readThreshold(int index, double defaultPercent, double& fraction);
+  /// Sets Numeric option `index` to `value`, so that the user sees what is in effect.
+  void setNumeric(int index, double value);
+  /// The connection's result variable `name` as a numeric vector: false when the results
+  /// collection has no such item; `vector` is null when the item is not a numeric vector.
+  /// The caller releases a non-null `vector`.
+  bool resultVector(const char* name, INumericVectorVariable*& vector);
 
   /// Writes FEED to index 0, sets the data lock, writes VAP, LIQ1, LIQ2, SOLID to indices
   /// 1, 2, 3 and 5, clears the lock. `value(phase)` is called once per phase, FEED first.
@@ -43,4 +49,5 @@ class CorrelationRun {
   CPropertyCalculator& m_engine;
   INumericVectorVariable* m_phaseValues;  // may be null: nothing is written
   const std::vector<IUnknown*>& m_options;
+  IVariableCollection* m_results;  // may be null: no result variable but the phase vector
 };

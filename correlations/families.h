@@ -18,5 +18,44 @@ HRESULT specificGravity(const CorrelationClass& cls, CorrelationRun& run);
 HRESULT density(const CorrelationClass& cls, CorrelationRun& run);
 HRESULT massDensity(const CorrelationClass& cls, CorrelationRun& run);
 HRESULT molecularWeight(const CorrelationClass& cls, CorrelationRun& run);
+/// Mean average boiling point of every phase (degC; FEED only has one).
+HRESULT meanAvgBoilingPt(const CorrelationClass& cls, CorrelationRun& run);
+/// Watson K of every phase (FEED only has one).
+HRESULT watsonK(const CorrelationClass& cls, CorrelationRun& run);
+/// Volume-average boiling point by the VABPMethod option, FEED only.
+HRESULT volumeAvgBoilingPt(const CorrelationClass& cls, CorrelationRun& run);
+/// Weight-average boiling point by the WABPMethod option, FEED only.
+HRESULT weightAvgBoilingPt(const CorrelationClass& cls, CorrelationRun& run);
+
+/// A distillation temperature as the classes write it: -273.15 degC is kept, anything below
+/// absolute zero is no temperature and becomes kEmptyValue.
+double curveTemperatureOrEmpty(double value_degC);
+
+// Distillation points of the whole stream, FEED only, degC. The template argument is the
+// percentage distilled the class publishes; 0 and 100 stand for the initial and final
+// boiling points. Values pass through curveTemperatureOrEmpty.
+
+/// TBP point from the NBP-to-TBP conversion (5, 10, 30, 50, 70, 90, 95); CompositionBasis.
+template <int Percent>
+HRESULT nbpToTbp(const CorrelationClass& cls, CorrelationRun& run);
+/// D86 point (0, 5, 10, 30, 50, 70, 90, 95, 100); CompositionBasis.
+template <int Percent>
+HRESULT tbpToD86(const CorrelationClass& cls, CorrelationRun& run);
+/// D1160 point (0, 5, 10, 30, 50, 70, 90, 95, 100); CompositionBasis.
+template <int Percent>
+HRESULT tbpToD1160(const CorrelationClass& cls, CorrelationRun& run);
+/// D2887 point (5, 10, 30, 50, 70, 90, 95); no option.
+template <int Percent>
+HRESULT tbpToD2887(const CorrelationClass& cls, CorrelationRun& run);
+/// TBP at the CompPercent option on the CompositionBasis option.
+HRESULT tbpAtPercent(const CorrelationClass& cls, CorrelationRun& run);
+/// D2887 at the MassPercent option.
+HRESULT d2887AtPercent(const CorrelationClass& cls, CorrelationRun& run);
+/// Temperature at the CompPercent option on the curve of the EVAPDistType option.
+HRESULT distillationAtPercent(const CorrelationClass& cls, CorrelationRun& run);
+/// Percentage evaporated at the DistT option on the curve of the EVAPDistType option.
+HRESULT evaporatedAtTemperature(const CorrelationClass& cls, CorrelationRun& run);
+/// The D86 curve on the volume basis: its 1 % point to index 0.
+HRESULT d86Table(const CorrelationClass& cls, CorrelationRun& run);
 
 }  // namespace families

@@ -1,4 +1,4 @@
-// Single-property correlations: gravity, density and molecular weight.
+// Single-property correlations: gravity, density, molecular weight and boiling points.
 #include "correlations/correlation_run.h"
 #include "correlations/families.h"
 
@@ -31,6 +31,30 @@ HRESULT massDensity(const CorrelationClass&, CorrelationRun& run) {
 
 HRESULT molecularWeight(const CorrelationClass&, CorrelationRun& run) {
   run.writeAllPhases([&](int phase) { return run.engine().MolecularWeight(phase); });
+  return S_OK;
+}
+
+HRESULT meanAvgBoilingPt(const CorrelationClass&, CorrelationRun& run) {
+  run.writeAllPhases([&](int phase) { return run.engine().MeanAvgBoilingPt(phase); });
+  return S_OK;
+}
+
+HRESULT watsonK(const CorrelationClass&, CorrelationRun& run) {
+  run.writeAllPhases([&](int phase) { return run.engine().WatsonK(phase); });
+  return S_OK;
+}
+
+HRESULT volumeAvgBoilingPt(const CorrelationClass&, CorrelationRun& run) {
+  int method = 0;  // VABPMethod: 0 "TBP", 1 "D86", 2 "D1160"
+  if (!run.readEnum(0, method)) return E_FAIL;
+  run.writeFeedOnly(run.engine().VABP(method));
+  return S_OK;
+}
+
+HRESULT weightAvgBoilingPt(const CorrelationClass&, CorrelationRun& run) {
+  int method = 0;  // WABPMethod: 0 "TBP", 1 the D86 average
+  if (!run.readEnum(0, method)) return E_FAIL;
+  run.writeFeedOnly(run.engine().WABP(method));
   return S_OK;
 }
 

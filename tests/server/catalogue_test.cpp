@@ -199,7 +199,7 @@ TEST(Catalogue, CountsByFamilyAndVariableSet) {
   EXPECT_EQ(count([](const auto& c) { return c.family == Family::Emission; }), 21);
   EXPECT_EQ(count([](const auto& c) { return c.variables == &varsets::ThresholdVol; }), 82);
   EXPECT_EQ(count([](const auto& c) { return c.variables == &varsets::ThresholdWt; }), 202);
-  EXPECT_EQ(count([](const auto& c) { return c.served(); }), 299 + 5);
+  EXPECT_EQ(count([](const auto& c) { return c.served(); }), 299 + 5 + 4 + 39);
 }
 
 TEST(Catalogue, ObjectMapRepeatsTwoClassesAndOtherwiseFollowsTheClasses) {
@@ -381,6 +381,30 @@ TEST(Catalogue, ServesTheBuiltFamiliesOnly) {
       {"Density", families::density},        {"MassDensity", families::massDensity},
       {"MolecularWeight", families::molecularWeight},
       {"AN", families::aromaticsNaphthenes}, {"A2N", families::aromaticsTwiceNaphthenes},
+      {"MeanAvgBoilingPt", families::meanAvgBoilingPt}, {"WatsonK", families::watsonK},
+      {"VABP", families::volumeAvgBoilingPt}, {"WABP", families::weightAvgBoilingPt},
+      {"NBPtoTBP_0", families::tbpAtPercent}, {"NBPtoTBP_100", families::tbpAtPercent},
+      {"NBPtoTBP_5", families::nbpToTbp<5>}, {"NBPtoTBP_10", families::nbpToTbp<10>},
+      {"NBPtoTBP_30", families::nbpToTbp<30>}, {"NBPtoTBP_50", families::nbpToTbp<50>},
+      {"NBPtoTBP_70", families::nbpToTbp<70>}, {"NBPtoTBP_90", families::nbpToTbp<90>},
+      {"NBPtoTBP_95", families::nbpToTbp<95>},
+      {"TBPtoD86_IBP", families::tbpToD86<0>}, {"TBPtoD86_5", families::tbpToD86<5>},
+      {"TBPtoD86_10", families::tbpToD86<10>}, {"TBPtoD86_30", families::tbpToD86<30>},
+      {"TBPtoD86_50", families::tbpToD86<50>}, {"TBPtoD86_70", families::tbpToD86<70>},
+      {"TBPtoD86_90", families::tbpToD86<90>}, {"TBPtoD86_95", families::tbpToD86<95>},
+      {"TBPtoD86_FBP", families::tbpToD86<100>},
+      {"TBPtoD1160_IBP", families::tbpToD1160<0>}, {"TBPtoD1160_5", families::tbpToD1160<5>},
+      {"TBPtoD1160_10", families::tbpToD1160<10>}, {"TBPtoD1160_30", families::tbpToD1160<30>},
+      {"TBPtoD1160_50", families::tbpToD1160<50>}, {"TBPtoD1160_70", families::tbpToD1160<70>},
+      {"TBPtoD1160_90", families::tbpToD1160<90>}, {"TBPtoD1160_95", families::tbpToD1160<95>},
+      {"TBPtoD1160_FBP", families::tbpToD1160<100>},
+      {"TBPtoD2887_5", families::tbpToD2887<5>}, {"TBPtoD2887_10", families::tbpToD2887<10>},
+      {"TBPtoD2887_30", families::tbpToD2887<30>}, {"TBPtoD2887_50", families::tbpToD2887<50>},
+      {"TBPtoD2887_70", families::tbpToD2887<70>}, {"TBPtoD2887_90", families::tbpToD2887<90>},
+      {"TBPtoD2887_95", families::tbpToD2887<95>},
+      {"TBPtoD2887_IBP", families::d2887AtPercent}, {"TBPtoD2887_100", families::d2887AtPercent},
+      {"TBPtoD86_X", families::distillationAtPercent},
+      {"CloudPoint2", families::evaporatedAtTemperature}, {"TBPtoD86API6", families::d86Table},
   };
   for (const CorrelationClass& c : classes()) {
     ComputeFn expected = c.family == Family::Composition ? families::compositionBlend : nullptr;
