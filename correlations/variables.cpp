@@ -6,9 +6,42 @@
 #include "platform/text.h"
 #include "platform/xml_document.h"
 
+#if defined(_WIN32)
+
+namespace {
+
+/// Resource 201 of type 23 (RT_HTML) of the server module holds the document.
+constexpr int kDefinitionsResourceId = 201;
+constexpr int kDefinitionsResourceType = 23;
+
+/// Any address inside this module, to ask the loader which module that is.
+const char kAddressInThisModule = 0;
+
+}  // namespace
+
+std::string_view variableDefinitionsText() {
+  HMODULE self = nullptr;
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&kAddressInThisModule), &self))
+    return {};
+  HRSRC resource = FindResourceW(self, MAKEINTRESOURCEW(kDefinitionsResourceId),
+                                 MAKEINTRESOURCEW(kDefinitionsResourceType));
+  HGLOBAL loaded = resource != nullptr ? LoadResource(self, resource) : nullptr;
+  const void* text = loaded != nullptr ? LockResource(loaded) : nullptr;
+  if (text == nullptr) return {};
+  // A resource stays mapped for as long as the module is loaded; its text is not
+  // terminated, so it is cut to the resource's size.
+  return {static_cast<const char*>(text), SizeofResource(self, resource)};
+}
+
+#else
+
 std::string_view embeddedVariableDefinitions();  // generated from variable_definitions.xml
 
 std::string_view variableDefinitionsText() { return embeddedVariableDefinitions(); }
+
+#endif
 
 namespace {
 

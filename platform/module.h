@@ -16,6 +16,10 @@ using DllGetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID clsid, REFIID iid,
 using DllCanUnloadNowFn = HRESULT(STDAPICALLTYPE*)();
 inline constexpr const char* kDllGetClassObjectName = "DllGetClassObject";
 inline constexpr const char* kDllCanUnloadNowName = "DllCanUnloadNow";
+/// DllRegisterServer and DllUnregisterServer share one signature.
+using DllRegisterServerFn = HRESULT(STDAPICALLTYPE*)();
+inline constexpr const char* kDllRegisterServerName = "DllRegisterServer";
+inline constexpr const char* kDllUnregisterServerName = "DllUnregisterServer";
 
 namespace platform {
 
@@ -32,11 +36,17 @@ void* moduleSymbol(HMODULE module, const char* name);
 /// Drops one load reference.
 void freeModule(HMODULE module);
 
+/// Full path of a loaded module; empty when it cannot be told.
+std::string loadedModulePath(HMODULE module);
+
 /// Directory (no trailing separator) of the running executable.
 std::string hostExecutableDirectory();
 
 /// Directory (no trailing separator) of the module that contains this code.
 std::string ownModuleDirectory();
+
+/// Full path of the module that contains this code; empty when it cannot be told.
+std::string ownModulePath();
 
 /// The platform file name of a module given in Windows form ("Telvar2.dll" -> "Telvar2.so").
 std::string platformModuleFileName(const std::string& windowsFileName);

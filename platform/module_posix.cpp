@@ -1,6 +1,7 @@
 // Module loading with the dynamic linker. Trusted modules are opened by full path, so
 // dlopen never searches LD_LIBRARY_PATH, the run path or the current directory.
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -54,16 +55,18 @@ std::string hostExecutableDirectory() {
   return directoryOf(path);
 }
 
-std::string ownModuleDirectory() {
-  auto* self = reinterpret_cast<void*>(&ownModuleDirectory);
+std::string ownModulePath() {
+  auto* self = reinterpret_cast<void*>(&ownModulePath);
   Dl_info info{};
   // dladdr names a module by the path it was opened with (the executable by argv[0]),
   // which may be relative to a directory the process has since left; the kernel's mapping
   // table always has the absolute path.
   if (dladdr(self, &info) != 0 && info.dli_fname != nullptr && info.dli_fname[0] == '/')
-    return directoryOf(info.dli_fname);
-  return directoryOf(mappedFileAt(self));
+    return info.dli_fname;
+  return mappedFileAt(self);
 }
+
+std::string ownModuleDirectory() { return directoryOf(ownModulePath()); }
 
 std::string platformModuleFileName(const std::string& windowsFileName) {
   if (!endsWithDll(windowsFileName)) return windowsFileName;
@@ -97,6 +100,17 @@ void* moduleSymbol(HMODULE module, const char* name) {
 
 void freeModule(HMODULE module) {
   if (module != nullptr) dlclose(module);
+}
+
+std::string loadedModulePath(HMODULE module) {
+  link_map* map = nullptr;
+  if (module == nullptr || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr ||
+      map->l_name == nullptr || map->l_name[0] == '\0')
+    return {};
+  // The name is the one the module was opened with, perhaps relative to an earlier
+  // current directory; the mapping of its first segment has the real path.
+  return map->l_name[0] == '/' ? std::string(map->l_name)
+                               : mappedFileAt(reinterpret_cast<const void*>(map->l_addr));
 }
 
 }  // namespace platform

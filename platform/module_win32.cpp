@@ -1,6 +1,6 @@
-// Module loading with the Windows loader. Trusted modules are opened by full path with
-// LOAD_WITH_ALTERED_SEARCH_PATH, so the loader neither searches for the module itself nor
-// looks in the current directory for the modules it depends on before its own folder.
+// Module loading with the Windows loader. Trusted modules are opened by full path, and the
+// modules they depend on are looked up only in the application's folder, the loaded
+// module's own folder and System32: never in the current directory or on PATH.
 #include <string>
 
 #include "platform/module.h"
@@ -9,6 +9,10 @@
 namespace platform {
 
 namespace {
+
+/// Where the dependencies of a trusted module may come from.
+constexpr DWORD kTrustedSearch = LOAD_LIBRARY_SEARCH_APPLICATION_DIR |
+                                 LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
 
 /// Any address inside this module, to ask the loader which module that is.
 const char kAddressInThisModule = 0;
@@ -33,7 +37,7 @@ std::wstring pathOfModule(HMODULE module) {
   }
 }
 
-std::wstring ownModulePath() {
+std::wstring ownModuleWidePath() {
   HMODULE self = nullptr;
   if (!GetModuleHandleExW(
           GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -63,7 +67,9 @@ bool isFullPath(const std::wstring& path) {
 
 std::string hostExecutableDirectory() { return narrow(directoryOf(pathOfModule(nullptr)).c_str()); }
 
-std::string ownModuleDirectory() { return narrow(directoryOf(ownModulePath()).c_str()); }
+std::string ownModuleDirectory() { return narrow(directoryOf(ownModuleWidePath()).c_str()); }
+
+std::string ownModulePath() { return narrow(ownModuleWidePath().c_str()); }
 
 std::string platformModuleFileName(const std::string& windowsFileName) { return windowsFileName; }
 
@@ -74,12 +80,12 @@ HMODULE loadTrustedModule(const char* fileName) {
   if (name.find_first_of("/\\:") != std::string::npos) return nullptr;
   std::wstring wideName = widen(name);
   if (wideName.empty()) return nullptr;
-  std::wstring directories[] = {directoryOf(pathOfModule(nullptr)), directoryOf(ownModulePath())};
+  std::wstring directories[] = {directoryOf(pathOfModule(nullptr)),
+                                directoryOf(ownModuleWidePath())};
   for (const std::wstring& directory : directories) {
     std::wstring path = directory + L"\\" + wideName;
     if (directory.empty() || !isFullPath(path)) continue;
-    if (HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH))
-      return module;
+    if (HMODULE module = LoadLibraryExW(path.c_str(), nullptr, kTrustedSearch)) return module;
   }
   return nullptr;
 }
@@ -101,6 +107,10 @@ void* moduleSymbol(HMODULE module, const char* name) {
 
 void freeModule(HMODULE module) {
   if (module != nullptr) FreeLibrary(module);
+}
+
+std::string loadedModulePath(HMODULE module) {
+  return module != nullptr ? narrow(pathOfModule(module).c_str()) : std::string();
 }
 
 }  // namespace platform

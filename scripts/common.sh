@@ -4,14 +4,19 @@
 
 ORTAVANE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Build folders: build/ for the native build, build-sanitize/ and build-mingw/ beside it.
-# ORTAVANE_BUILD_DIR moves all three (to <dir>, <dir>-sanitize and <dir>-mingw).
+# ORTAVANE_BUILD_DIR moves all three (to <dir>, <dir>-sanitize and <dir>-mingw);
+# ORTAVANE_BUILD_MINGW_DIR moves the Windows build on its own.
 ORTAVANE_BUILD="${ORTAVANE_BUILD_DIR:-$ORTAVANE_ROOT/build}"
 ORTAVANE_BUILD_SANITIZE="$ORTAVANE_BUILD-sanitize"
-ORTAVANE_BUILD_MINGW="$ORTAVANE_BUILD-mingw"
+ORTAVANE_BUILD_MINGW="${ORTAVANE_BUILD_MINGW_DIR:-$ORTAVANE_BUILD-mingw}"
 
 # Debian packages the native build and the test suite need.
 ORTAVANE_PACKAGES=(cmake ninja-build g++ libxml2-dev libgtest-dev libgmock-dev
                    libbenchmark-dev nlohmann-json3-dev pkg-config)
+# And the Windows build: the mingw-w64 cross compilers, widl (mingw-w64-tools) with the
+# IDL files it imports (libwine-dev), Wine, which runs the type library generator at build
+# time and the Windows tests, and GoogleTest's sources to build those tests.
+ORTAVANE_WINDOWS_PACKAGES=(mingw-w64 mingw-w64-tools wine wine64 libwine-dev googletest)
 
 log() { printf '%s\n' "$*" >&2; }
 
@@ -62,4 +67,12 @@ build_targets() {
   local targets=()
   (($# > 0)) && targets=(--target "$@")
   cmake --build "$dir" "${targets[@]}" >&2
+}
+
+# configure_windows_build: configures the Windows cross build (build-mingw/) unless it is,
+# with the Windows test programs that run under Wine (tests/windows).
+configure_windows_build() {
+  configure_build "$ORTAVANE_BUILD_MINGW" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$ORTAVANE_ROOT/cmake/mingw-w64.cmake" \
+    -DORTAVANE_TESTS=ON -DORTAVANE_BENCH=OFF
 }

@@ -1,5 +1,6 @@
-// The module's exported entry points: class factories by CLSID, the unload check, and the
-// list of served classes.
+// The module's exported entry points: class factories by CLSID, the unload check,
+// registration and unregistration, and the list of served classes.
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "server/catalogue.h"
 #include "server/class_factory.h"
 #include "server/entry_points.h"
+#include "server/registration.h"
 
 #if defined(_WIN32)
 #define ORTAVANE_EXPORT extern "C"
@@ -51,6 +53,26 @@ ORTAVANE_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID 
 
 ORTAVANE_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() {
   return CCorrelation::liveObjects() == 0 && serverLockCount() == 0 ? S_OK : S_FALSE;
+}
+
+ORTAVANE_EXPORT HRESULT STDAPICALLTYPE DllRegisterServer() {
+  try {
+    return registration::updateServerRegistration(registrar::Mode::Register);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+ORTAVANE_EXPORT HRESULT STDAPICALLTYPE DllUnregisterServer() {
+  try {
+    return registration::updateServerRegistration(registrar::Mode::Unregister);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
 }
 
 ORTAVANE_EXPORT HRESULT STDAPICALLTYPE OrtavaneEnumClasses(int index, OrtavaneClassInfo* info) {

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <utility>
 
+#include "host/manager/registration.h"
 #include "platform/module.h"
 #include "platform/text.h"
 #include "server/entry_points.h"
@@ -117,7 +119,8 @@ class ManagerCallback final : public HostObject<ICorrelationCallback> {
 /// last manager and correlation sharing it are gone.
 class LoadedServer {
  public:
-  LoadedServer(HMODULE module, std::string description)
+  /// With `byProgId`, objects are created through the registry as COM activation does.
+  LoadedServer(HMODULE module, std::string description, bool byProgId)
       : m_module(module), m_description(std::move(description)) {
     auto symbol = [&](const char* name) {
       void* address = platform::moduleSymbol(m_module, name);
@@ -135,6 +138,13 @@ class LoadedServer {
       if (enumClasses(index, &info) != S_OK) break;
       m_classes.push_back({info.name ? info.name : "", info.progId ? info.progId : "", info.clsid});
     }
+    if (!byProgId) return;
+    try {
+      m_activation = std::make_unique<RegisteredActivation>();
+    } catch (...) {
+      platform::freeModule(m_module);
+      throw;
+    }
   }
   LoadedServer(const LoadedServer&) = delete;
   LoadedServer& operator=(const LoadedServer&) = delete;
@@ -145,6 +155,7 @@ class LoadedServer {
   const std::vector<ServedClass>& classes() const { return m_classes; }
 
   ComPtr<ICorrelation> createObject(const ServedClass& cls) const {
+    if (m_activation) return m_activation->create(cls.progId, cls.name);
     ComPtr<IClassFactory> factory;
     HRESULT hr = m_getClassObject(cls.clsid, IID_IClassFactory, factory.putVoid());
     if (FAILED(hr) || !factory)
@@ -161,6 +172,7 @@ class LoadedServer {
  private:
   HMODULE m_module;
   std::string m_description;
+  std::unique_ptr<RegisteredActivation> m_activation;  ///< null: objects from m_module directly
   DllGetClassObjectFn m_getClassObject = nullptr;
   DllCanUnloadNowFn m_canUnloadNow = nullptr;
   std::vector<ServedClass> m_classes;
@@ -192,21 +204,32 @@ int managerLiveObjectCount() { return g_liveObjects; }
 CorrelationManager::CorrelationManager(std::shared_ptr<detail::LoadedServer> server)
     : m_server(std::move(server)) {}
 
+CorrelationManager CorrelationManager::open() {
+  std::optional<std::string> registered = registeredServerModule();
+  if (!registered) return loadTrusted();
+  HMODULE module = platform::loadModuleAtPath(*registered);
+  if (!module)
+    throw ManagerError("cannot load the registered correlation module " + quoted(*registered) +
+                       " (register the server again, or unregister it)");
+  return CorrelationManager(std::make_shared<detail::LoadedServer>(
+      module, "registered correlation module " + quoted(*registered), true));
+}
+
 CorrelationManager CorrelationManager::loadTrusted() {
   std::string fileName = platform::platformModuleFileName(kServerModuleFileName);
   HMODULE module = platform::loadTrustedModule(kServerModuleFileName);
   if (!module)
     throw ManagerError("cannot load the correlation module " + quoted(fileName) + " from " +
                        quoted(platform::hostExecutableDirectory()));
-  return CorrelationManager(
-      std::make_shared<detail::LoadedServer>(module, "correlation module " + quoted(fileName)));
+  return CorrelationManager(std::make_shared<detail::LoadedServer>(
+      module, "correlation module " + quoted(fileName), false));
 }
 
 CorrelationManager CorrelationManager::loadAt(const std::string& path) {
   HMODULE module = platform::loadModuleAtPath(path);
   if (!module) throw ManagerError("cannot load the correlation module " + quoted(path));
   return CorrelationManager(
-      std::make_shared<detail::LoadedServer>(module, "correlation module " + quoted(path)));
+      std::make_shared<detail::LoadedServer>(module, "correlation module " + quoted(path), false));
 }
 
 const std::vector<ServedClass>& CorrelationManager::classes() const { return m_server->classes(); }

@@ -6,7 +6,8 @@
 // The server is reached only through its exported entry points (DllGetClassObject,
 // DllCanUnloadNow, OrtavaneEnumClasses); nothing of it is linked in. Every object a
 // correlation creates keeps the module loaded until the last one is gone, and the module is
-// unloaded only when it says it can be.
+// unloaded only when it says it can be. A registered server is used as COM activation uses
+// it: each object is created by its ProgID through the registry (host/manager/registration.h).
 #pragma once
 
 #include <array>
@@ -82,6 +83,10 @@ class Correlation;
 /// A loaded correlation server module. Copies share the module.
 class CorrelationManager {
  public:
+  /// The registered server when the registry names one: its module lists the classes and
+  /// every object is created by ProgID through the registry. Otherwise loadTrusted().
+  /// Throws ManagerError.
+  static CorrelationManager open();
   /// Loads the server module from the directory of the executable (or of the module that
   /// holds this code), never from a search path. Throws ManagerError.
   static CorrelationManager loadTrusted();

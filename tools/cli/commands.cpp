@@ -8,8 +8,10 @@
 #include <stdexcept>
 
 #include "host/manager/correlation_manager.h"
+#include "host/manager/registration.h"
 #include "host/stream/stream_file.h"
 #include "host/stream/stream_packet.h"
+#include "tools/cli/curves_command.h"
 #include "tools/cli/report.h"
 #include "tools/cli/sample_stream.h"
 
@@ -27,7 +29,7 @@ class InputError : public std::runtime_error {
 
 host::CorrelationManager loadManager(const Options& options) {
   return options.modulePath ? host::CorrelationManager::loadAt(*options.modulePath)
-                            : host::CorrelationManager::loadTrusted();
+                            : host::CorrelationManager::open();
 }
 
 std::string render(OutputFormat format, const CalcReport& report) {
@@ -171,6 +173,18 @@ int runClasses(const Options& options, std::ostream& out, std::ostream&) {
   return kExitOk;
 }
 
+int runRegister(const Options& options, std::ostream& out, std::ostream&) {
+  const host::RegistrationOutcome outcome = host::registerServerModule(options.modulePath, false);
+  out << "registered " << outcome.modulePath << " in " << outcome.location << "\n";
+  return kExitOk;
+}
+
+int runUnregister(const Options& options, std::ostream& out, std::ostream&) {
+  const host::RegistrationOutcome outcome = host::registerServerModule(options.modulePath, true);
+  out << "unregistered " << outcome.modulePath << " from " << outcome.location << "\n";
+  return kExitOk;
+}
+
 std::string helpText() {
   std::string text =
       "ortavane: petroleum property correlations of the Ortavane server on a process stream\n"
@@ -184,8 +198,15 @@ std::string helpText() {
       "                               selection index or choice label, a Numeric option by value\n"
       "                               (example: --set API.WetBasisOption=Dry)\n"
       "  --format table|json|csv      output format (default: table)\n"
-      "  --module PATH                load the correlation module from PATH instead of beside\n"
-      "                               this program\n"
+      "  --svg FILE                   curves: also write a plot of the curves to FILE (SVG)\n"
+      "  --evap T                     curves: a temperature in degC at which to give the\n"
+      "                               percentage evaporated (repeatable; default 70, 100, 150)\n"
+      "  --module PATH                use the correlation module at PATH, not the registered\n"
+      "                               one or the one beside this program\n"
+      "\nWithout --module, calc and classes use the server the registry names (as COM\n"
+      "activation does: ProgID, then CLSID, then its InprocServer32 module), or the module\n"
+      "beside this program when none is registered. register and unregister act on the\n"
+      "module beside this program unless --module is given.\n"
       "\nExit status: 0 done (a class whose calculation fails is shown with its HRESULT);\n"
       "1 the correlation module could not be used; 2 bad command line, stream file, class,\n"
       "option or value.\n";
@@ -207,6 +228,15 @@ constexpr Command kCommands[] = {
     {"classes", "ortavane classes [--format FORMAT]",
      "list the served classes: name, ProgID, CLSID, unit-type code and option variables",
      runClasses},
+    {"curves", "ortavane curves [STREAM.json] [--svg FILE] [--evap T]... [--format FORMAT]",
+     "TBP, D86, D1160 and D2887 curves of a stream and the percentages evaporated (D86) at\n"
+     "      temperatures T in degC (default 70, 100, 150); --svg also writes a plot of the curves",
+     runCurves},
+    {"register", "ortavane register [--module PATH]",
+     "register the correlation module's classes and type library (its DllRegisterServer)",
+     runRegister},
+    {"unregister", "ortavane unregister [--module PATH]",
+     "remove the registration again (its DllUnregisterServer)", runUnregister},
     {"help", "ortavane help", "show this text", runHelp},
 };
 

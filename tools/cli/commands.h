@@ -1,5 +1,5 @@
-// The commands of `ortavane` (calc, classes, help) and the one entry the program's main
-// calls.
+// The commands of `ortavane` (calc, classes, register, unregister, help) and the one entry
+// the program's main calls.
 #pragma once
 
 #include <ostream>

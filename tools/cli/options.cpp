@@ -1,7 +1,9 @@
 // Command-line parsing: the command word, then flags in `--flag VALUE` or `--flag=VALUE`
-// form and, for calc, at most one stream file.
+// form and, for calc and curves, at most one stream file.
 #include "tools/cli/options.h"
 
+#include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace cli {
@@ -13,13 +15,17 @@ struct FlagRule {
   std::string_view name;
   bool forCalc;
   bool forClasses;
+  bool forRegistration;  ///< register and unregister
+  bool forCurves;
 };
 
 constexpr FlagRule kFlags[] = {
-    {"--class", true, false},
-    {"--set", true, false},
-    {"--format", true, true},
-    {"--module", true, true},
+    {"--class", true, false, false, false},
+    {"--set", true, false, false, false},
+    {"--format", true, true, false, true},
+    {"--module", true, true, true, true},
+    {"--svg", false, false, false, true},
+    {"--evap", false, false, false, true},
 };
 
 OutputFormat parseFormat(const std::string& text) {
@@ -45,6 +51,18 @@ OptionSetting parseSetting(const std::string& text) {
   return setting;
 }
 
+/// A `--evap` temperature in degC: a whole finite number, not below absolute zero.
+double parseEvaporationTemperature(const std::string& text) {
+  double value = 0.0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+    throw UsageError("--evap '" + text + "': expected a temperature in degC");
+  if (value < -273.15)
+    throw UsageError("--evap '" + text + "': below absolute zero (-273.15 degC)");
+  return value;
+}
+
 }  // namespace
 
 Options parseOptions(const std::vector<std::string>& arguments) {
@@ -54,12 +72,14 @@ Options parseOptions(const std::vector<std::string>& arguments) {
   if (options.command == "--help" || options.command == "-h") options.command = "help";
   bool isCalc = options.command == "calc";
   bool isClasses = options.command == "classes";
+  bool isRegistration = options.command == "register" || options.command == "unregister";
+  bool isCurves = options.command == "curves";
   if (options.command == "help") {
     if (arguments.size() > 1)
       throw UsageError("help takes no arguments, got '" + arguments[1] + "'");
     return options;
   }
-  if (!isCalc && !isClasses)
+  if (!isCalc && !isClasses && !isRegistration && !isCurves)
     throw UsageError("unknown command '" + options.command + "'; try 'ortavane help'");
 
   for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -69,7 +89,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       return options;
     }
     if (argument.size() < 2 || argument[0] != '-') {
-      if (!isCalc) throw UsageError(options.command + " takes no file, got '" + argument + "'");
+      if (!isCalc && !isCurves)
+        throw UsageError(options.command + " takes no file, got '" + argument + "'");
       if (options.streamPath)
         throw UsageError("more than one stream file given: '" + *options.streamPath + "' and '" +
                          argument + "'");
@@ -88,7 +109,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     const FlagRule* flag = nullptr;
     for (const FlagRule& rule : kFlags)
       if (rule.name == name) flag = &rule;
-    if (!flag || (isCalc && !flag->forCalc) || (isClasses && !flag->forClasses))
+    if (!flag || (isCalc && !flag->forCalc) || (isClasses && !flag->forClasses) ||
+        (isRegistration && !flag->forRegistration) || (isCurves && !flag->forCurves))
       throw UsageError("unknown option '" + name + "' for " + options.command +
                        "; try 'ortavane help'");
     if (!hasValue) {
@@ -102,6 +124,11 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       options.settings.push_back(parseSetting(value));
     } else if (name == "--format") {
       options.format = parseFormat(value);
+    } else if (name == "--svg") {
+      if (value.empty()) throw UsageError("--svg needs a file path");
+      options.svgPath = value;
+    } else if (name == "--evap") {
+      options.evaporationTemperatures_degC.push_back(parseEvaporationTemperature(value));
     } else {
       if (value.empty()) throw UsageError("--module needs a path");
       options.modulePath = value;

@@ -25,12 +25,14 @@ struct OptionSetting {
 };
 
 struct Options {
-  std::string command;                    ///< "calc", "classes" or "help"
-  std::optional<std::string> streamPath;  ///< calc: the stream file; none: the sample
+  std::string command;  ///< "calc", "classes", "curves", "register", "unregister" or "help"
+  std::optional<std::string> streamPath;  ///< calc, curves: the stream file; none: the sample
   std::vector<std::string> classes;       ///< calc: --class, in order given
   std::vector<OptionSetting> settings;    ///< calc: --set, in order given
   OutputFormat format = OutputFormat::Table;
-  std::optional<std::string> modulePath;  ///< --module: the correlation module to load
+  std::optional<std::string> modulePath;  ///< --module: the correlation module to use
+  std::optional<std::string> svgPath;     ///< curves: --svg, the plot file to write
+  std::vector<double> evaporationTemperatures_degC;  ///< curves: --evap, in order given
 };
 
 /// Reads `arguments` (without the program name). Throws UsageError.

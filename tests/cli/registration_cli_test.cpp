@@ -1,0 +1,125 @@
+// `ortavane register` and `ortavane unregister`, and finding the server through the
+// registry: a copy of the tool with no module beside it works only while the server is
+// registered, and then gives the same results as the tool beside the module.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// A hive file and a lone copy of the tool, both in a scratch folder of the test's own.
+class RegistrationCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_scratch = fs::temp_directory_path() /
+                ("ortavane_cli_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    fs::create_directories(m_scratch / "alone");
+    m_hive = m_scratch / "registry.txt";
+    m_lone = m_scratch / "alone" / "ortavane";
+    fs::copy_file(fs::path(ORTAVANE_BIN_DIR) / "ortavane", m_lone);
+  }
+  void TearDown() override { fs::remove_all(m_scratch); }
+
+  RunResult run(const fs::path& program, const std::vector<std::string>& arguments) const {
+    std::string command =
+        "ORTAVANE_REGISTRY=" + shellQuoted(m_hive.string()) + " " + shellQuoted(program.string());
+    for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
+    const fs::path out = m_scratch / "stdout";
+    const fs::path err = m_scratch / "stderr";
+    command += " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string()) + " </dev/null";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+  }
+
+  static fs::path tool() { return fs::path(ORTAVANE_BIN_DIR) / "ortavane"; }
+
+  fs::path m_scratch;
+  fs::path m_hive;
+  fs::path m_lone;
+};
+
+TEST_F(RegistrationCliTest, RegisteredServerIsFoundThroughTheRegistry) {
+  const std::vector<std::string> calc = {
+      "calc", std::string(ORTAVANE_SOURCE_DIR) + "/examples/naphtha_light.json", "--format",
+      "json"};
+  const RunResult beside = run(tool(), calc);
+  ASSERT_EQ(beside.exitCode, 0) << beside.err;
+
+  // Nothing registered: the lone copy has no module to use.
+  RunResult lone = run(m_lone, calc);
+  EXPECT_EQ(lone.exitCode, 1);
+  EXPECT_NE(lone.err.find("cannot load the correlation module"), std::string::npos) << lone.err;
+
+  const RunResult registered = run(tool(), {"register"});
+  ASSERT_EQ(registered.exitCode, 0) << registered.err;
+  const std::string module = fs::canonical(fs::path(ORTAVANE_BIN_DIR) / "Ortavane.so").string();
+  EXPECT_EQ(registered.out, "registered " + module + " in " + m_hive.string() + "\n");
+  EXPECT_NE(readFile(m_hive).find("@=\"" + module + "\""), std::string::npos);
+
+  lone = run(m_lone, calc);
+  EXPECT_EQ(lone.exitCode, 0) << lone.err;
+  EXPECT_EQ(lone.out, beside.out);
+
+  const RunResult unregistered = run(tool(), {"unregister"});
+  ASSERT_EQ(unregistered.exitCode, 0) << unregistered.err;
+  EXPECT_EQ(unregistered.out, "unregistered " + module + " from " + m_hive.string() + "\n");
+  EXPECT_EQ(run(m_lone, calc).exitCode, 1);
+}
+
+TEST_F(RegistrationCliTest, RegistrationProblemsAreReported) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string named;
+  };
+  const Case cases[] = {
+      {{"register", "--module", (m_scratch / "absent.so").string()}, 1, "absent.so"},
+      {{"unregister", "--format", "json"}, 2, "--format"},
+      {{"register", "extra"}, 2, "extra"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    const RunResult result = run(tool(), c.arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+  }
+  // A stale registration names a module that is gone: said so, not silently bypassed.
+  std::ofstream(m_hive) << "Ortavane registry 1\n"
+                           "[HKEY_CLASSES_ROOT\\TypeLib\\{32D80B28-A02B-4067-9D90-A9DBC8D9A011}"
+                           "\\1.0\\0\\win64]\n@=\"" +
+                               (m_scratch / "gone" / "Ortavane.so").string() + "\"\n";
+  const RunResult stale = run(tool(), {"classes"});
+  EXPECT_EQ(stale.exitCode, 1);
+  EXPECT_NE(stale.err.find("registered correlation module"), std::string::npos) << stale.err;
+}
+
+}  // namespace

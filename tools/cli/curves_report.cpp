@@ -1,0 +1,198 @@
+// The writers of `ortavane curves`: table, JSON, CSV and the SVG chart.
+#include "tools/cli/curves_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "calculator/stream_packet.h"
+#include "tools/cli/report.h"
+#include "tools/cli/svg_plot.h"
+
+namespace cli {
+
+namespace {
+
+bool hasValue(double value) { return value != kEmptyValue && std::isfinite(value); }
+
+/// A temperature or percentage for reading: one decimal, blank when there is none.
+std::string shortValue(double value) {
+  if (!hasValue(value)) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+/// A number as JSON: exact, null when there is none.
+std::string jsonNumber(double value) { return hasValue(value) ? formatExact(value) : "null"; }
+
+/// A number as a CSV field: exact, empty when there is none.
+std::string csvNumber(double value) { return hasValue(value) ? formatExact(value) : ""; }
+
+/// "E70", "E72.5": the name gasoline specifications give an evaporated percentage.
+std::string evaporationName(double temperature_degC) {
+  char text[32];
+  std::snprintf(text, sizeof text, "E%g", temperature_degC);
+  return text;
+}
+
+std::string jsonString(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string csvLine(const std::vector<std::string>& fields) {
+  std::string out;
+  for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + fields[i];
+  return out + "\n";
+}
+
+/// Right-aligned columns padded to their widest cell, with a rule under the headings.
+std::string alignedTable(const std::vector<std::string>& headings,
+                         const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const std::string& heading : headings) widths.push_back(heading.size());
+  for (const auto& row : rows)
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+  auto line = [&](auto cellOf) {
+    std::string out;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+      std::string cell = cellOf(c);
+      out += (c ? "  " : "") + std::string(widths[c] - cell.size(), ' ') + cell;
+    }
+    return out + "\n";
+  };
+  std::string out = line([&](std::size_t c) { return headings[c]; });
+  out += line([&](std::size_t c) { return std::string(widths[c], '-'); });
+  for (const auto& row : rows) out += line([&](std::size_t c) { return row[c]; });
+  return out;
+}
+
+}  // namespace
+
+std::string curvesTable(const CurvesReport& report) {
+  std::vector<std::string> headings = {"Distilled (%)"};
+  for (const char* curve : kCurveNames) headings.push_back(std::string(curve) + " (degC)");
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t point = 0; point < kCurvePointCount; ++point) {
+    std::vector<std::string> row = {formatExact(kCurvePercents[point])};
+    for (std::size_t curve = 0; curve < kCurveCount; ++curve)
+      row.push_back(shortValue(report.temperatures_degC[curve][point]));
+    rows.push_back(std::move(row));
+  }
+  std::string out = "Stream: " + report.streamName + "\n\n" + alignedTable(headings, rows);
+  out += "Percentages by volume; D2887 by mass. 0 and 100 are the initial and final points.\n";
+
+  std::vector<std::vector<std::string>> evaporated;
+  for (const EvaporatedPoint& point : report.evaporated)
+    evaporated.push_back({evaporationName(point.temperature_degC),
+                          formatExact(point.temperature_degC), shortValue(point.evaporated_pct)});
+  out += "\n" + alignedTable({"Point", "Temperature (degC)", "Evaporated, D86 (%)"}, evaporated);
+
+  if (!report.messages.empty()) {
+    out += "\nMessages:\n";
+    for (const std::string& message : report.messages) out += "  " + message + "\n";
+  }
+  return out;
+}
+
+std::string curvesJson(const CurvesReport& report) {
+  std::string out = "{\n  \"stream\": " + jsonString(report.streamName) + ",\n  \"curves\": {";
+  for (std::size_t curve = 0; curve < kCurveCount; ++curve) {
+    out += std::string(curve ? ",\n" : "\n") + "    " + jsonString(kCurveNames[curve]) + ": [";
+    for (std::size_t point = 0; point < kCurvePointCount; ++point)
+      out += std::string(point ? ", " : "") +
+             "{\"percent\": " + formatExact(kCurvePercents[point]) +
+             ", \"temperature_C\": " + jsonNumber(report.temperatures_degC[curve][point]) + "}";
+    out += "]";
+  }
+  out += "\n  },\n  \"evaporated\": [";
+  for (std::size_t i = 0; i < report.evaporated.size(); ++i) {
+    const EvaporatedPoint& point = report.evaporated[i];
+    out += std::string(i ? ",\n" : "\n") +
+           "    {\"temperature_C\": " + formatExact(point.temperature_degC) +
+           ", \"percent_D86\": " + jsonNumber(point.evaporated_pct) + "}";
+  }
+  out += report.evaporated.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"messages\": [";
+  for (std::size_t i = 0; i < report.messages.size(); ++i)
+    out += std::string(i ? ",\n" : "\n") + "    " + jsonString(report.messages[i]);
+  out += report.messages.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
+}
+
+std::string curvesCsv(const CurvesReport& report) {
+  std::vector<std::string> heading = {"percent"};
+  for (const char* curve : kCurveNames) heading.push_back(std::string(curve) + "_C");
+  std::string out = csvLine(heading);
+  for (std::size_t point = 0; point < kCurvePointCount; ++point) {
+    std::vector<std::string> row = {formatExact(kCurvePercents[point])};
+    for (std::size_t curve = 0; curve < kCurveCount; ++curve)
+      row.push_back(csvNumber(report.temperatures_degC[curve][point]));
+    out += csvLine(row);
+  }
+  out += "\n" + csvLine({"temperature_C", "percent_D86"});
+  for (const EvaporatedPoint& point : report.evaporated)
+    out += csvLine({formatExact(point.temperature_degC), csvNumber(point.evaporated_pct)});
+  return out;
+}
+
+std::string curvesSvg(const CurvesReport& report) {
+  // Colours of the Okabe-Ito palette, which stay apart for colour-blind readers. D1160
+  // follows TBP from 50 % on, so TBP is drawn wider and D1160 dashed over it: both stay
+  // visible where they coincide.
+  struct Style {
+    const char* label;
+    const char* colour;
+    const char* dashes;
+    MarkerShape marker;
+    double lineWidth;
+  };
+  static constexpr Style kStyles[kCurveCount] = {
+      {"TBP", "#0072b2", "", MarkerShape::Circle, 4.0},
+      {"ASTM D86", "#d55e00", "", MarkerShape::Square, 2.2},
+      {"ASTM D1160", "#009e73", "7 4", MarkerShape::Triangle, 2.2},
+      {"ASTM D2887 (mass %)", "#cc79a7", "2 3", MarkerShape::Diamond, 2.2},
+  };
+  LineChart chart;
+  chart.title = "Distillation curves";
+  chart.subtitle = report.streamName;
+  chart.xLabel = "Distilled (%, by volume; D2887 by mass)";
+  chart.yLabel = "Temperature (\u00b0C)";
+  chart.xRange = AxisRange{0.0, 100.0};
+  chart.minimumYSpan = 20.0;  // degC: a single component's flat curves stay flat
+  for (std::size_t curve = 0; curve < kCurveCount; ++curve) {
+    PlotSeries series;
+    series.label = kStyles[curve].label;
+    series.colour = kStyles[curve].colour;
+    series.dashPattern = kStyles[curve].dashes;
+    series.marker = kStyles[curve].marker;
+    series.lineWidth = kStyles[curve].lineWidth;
+    for (std::size_t point = 0; point < kCurvePointCount; ++point) {
+      double temperature = report.temperatures_degC[curve][point];
+      if (hasValue(temperature)) series.points.push_back({kCurvePercents[point], temperature});
+    }
+    if (series.points.empty()) series.label += " (no values)";
+    chart.series.push_back(std::move(series));
+  }
+  return renderLineChartSvg(chart);
+}
+
+}  // namespace cli
