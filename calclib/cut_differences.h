@@ -12,6 +12,9 @@
 
 namespace quillon {
 
+/// The anchor map of the conversions whose two curves share their 50 % point.
+inline double identity(double t_K) { return t_K; }
+
 /// Power law of one cut: difference out = coefficient * (difference in)^exponent.
 struct CutLaw {
   double coefficient;

@@ -64,8 +64,6 @@ double d1160CutFromTbp(std::size_t cut, double difference_K) {
   return inverseCubic(cut == 0 ? kLowestCut : kMiddleCuts, difference_K);
 }
 
-double identity(double t_K) { return t_K; }
-
 // [MB57]: A(P) in the three pressure ranges.
 double vapourPressureA(double pressure_mmHg) {
   const double logP = std::log10(pressure_mmHg);

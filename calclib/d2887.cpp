@@ -38,8 +38,6 @@ constexpr std::array<double, 9> kCurveFractions = {0.0,  0.05, 0.10, 0.30, 0.50,
                                                    0.70, 0.90, 0.95, 1.0};
 constexpr std::size_t kCurveAnchor = 4;
 
-double identity(double t_K) { return t_K; }
-
 double tbpCutFromSd(std::size_t cut, double difference_K) {
   return powerLawOnKelvin(kSdCutLaws[cut], difference_K);
 }

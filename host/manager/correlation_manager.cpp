@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/com_object.h"
 #include "host/manager/registration.h"
 #include "platform/module.h"
 #include "platform/text.h"
@@ -32,43 +33,22 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
-/// Reference counting and QueryInterface for the manager's own small COM objects, which
-/// answer for IUnknown and one interface `I`.
-template <class I>
-class HostObject : public I {
- public:
-  HostObject(const IID& iid) : m_iid(iid) { ++g_liveObjects; }
-  HostObject(const HostObject&) = delete;
-  HostObject& operator=(const HostObject&) = delete;
-  virtual ~HostObject() { --g_liveObjects; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == m_iid) {
-      *object = static_cast<I*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  IID m_iid;
-  ULONG m_references = 1;  // the creator's
+/// Counts a callback or context among the manager's live objects for as long as it exists.
+class ManagerLiveObject {
+ protected:
+  ManagerLiveObject() { ++g_liveObjects; }
+  ~ManagerLiveObject() { --g_liveObjects; }
 };
 
+/// The manager's own small COM objects answer for IUnknown and one interface `I`.
+template <class Derived, class I, const IID& kIid>
+using HostObject = ComObject<Derived, I, ManagerLiveObject, kIid>;
+
 /// The context of one connection: calculation always wanted, the stream it was set up with.
-class ManagerContext final : public HostObject<ICorrelationContext> {
+class ManagerContext final
+    : public HostObject<ManagerContext, ICorrelationContext, IID_ICorrelationContext> {
  public:
-  explicit ManagerContext(ComPtr<IUnknown> stream)
-      : HostObject(IID_ICorrelationContext), m_stream(std::move(stream)) {}
+  explicit ManagerContext(ComPtr<IUnknown> stream) : m_stream(std::move(stream)) {}
 
   HRESULT STDMETHODCALLTYPE GetStream(IUnknown** stream) override {
     if (!stream) return E_POINTER;
@@ -91,10 +71,9 @@ namespace detail {
 
 /// The callback given to every Advise of one correlation: it hands out a context for the
 /// stream registered under the connection's key.
-class ManagerCallback final : public HostObject<ICorrelationCallback> {
+class ManagerCallback final
+    : public HostObject<ManagerCallback, ICorrelationCallback, IID_ICorrelationCallback> {
  public:
-  ManagerCallback() : HostObject(IID_ICorrelationCallback) {}
-
   void addStream(int key, IUnknown* stream) { m_streams[key] = ComPtr<IUnknown>::share(stream); }
   void removeStream(int key) { m_streams.erase(key); }
 

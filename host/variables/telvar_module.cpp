@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "correlations/host_interfaces.h"
+#include "host/com_object.h"
 #include "host/variables/com_support.h"
 #include "host/variables/variable_collection.h"
 #include "host/variables/variables.h"
@@ -40,28 +41,12 @@ const ClassEntry kClasses[] = {
 };
 
 /// Creates objects of one class; aggregation is not supported.
-class ClassFactory final : public IClassFactory, private CountedObject {
+class ClassFactory final
+    : public host::ComObject<ClassFactory, IClassFactory, CountedObject, IID_IClassFactory> {
  public:
   explicit ClassFactory(CreateFunction create) : m_create(create) {}
   ClassFactory(const ClassFactory&) = delete;
   ClassFactory& operator=(const ClassFactory&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *object = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
     if (!object) return E_POINTER;
@@ -82,7 +67,6 @@ class ClassFactory final : public IClassFactory, private CountedObject {
   }
 
  private:
-  ULONG m_references = 1;
   CreateFunction m_create;
 };
 

@@ -10,35 +10,20 @@
 #include <vector>
 
 #include "correlations/host_interfaces.h"
+#include "host/com_object.h"
 #include "host/variables/com_support.h"
 
 namespace telvar {
 namespace {
 
-class VariableCollection final : public IVariableCollection, private CountedObject {
+class VariableCollection final
+    : public host::ComObject<VariableCollection, IVariableCollection, CountedObject, IID_IDispatch,
+                             IID_IVariableCollection> {
  public:
   VariableCollection() = default;
   VariableCollection(const VariableCollection&) = delete;
   VariableCollection& operator=(const VariableCollection&) = delete;
   ~VariableCollection() { releaseAll(m_items); }
-
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IVariableCollection) {
-      *object = static_cast<IVariableCollection*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete this;
-    return left;
-  }
 
   // IDispatch: the collection is reached through its function table only.
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
@@ -192,7 +177,6 @@ class VariableCollection final : public IVariableCollection, private CountedObje
     return S_OK;
   }
 
-  ULONG m_references = 1;
   Text m_name;
   std::vector<IVariable*> m_items;  ///< one counted reference each
 };

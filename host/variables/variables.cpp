@@ -1,8 +1,9 @@
 // Numeric, numeric vector and enumerated variables of the variable library.
 //
 // All three share VariableObject, which holds the names, unit type, read-only flag and
-// description, answers QueryInterface and counts references. Objects are apartment-threaded:
-// reference counts are plain counters and an object deletes itself when its count reaches 0.
+// description; its ComObject base answers QueryInterface and counts references. Objects are
+// apartment-threaded: reference counts are plain counters and an object deletes itself when
+// its count reaches 0.
 #include "host/variables/variables.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "correlations/host_interfaces.h"
+#include "host/com_object.h"
 #include "host/variables/com_support.h"
 
 namespace telvar {
@@ -20,29 +22,14 @@ bool inRange(int index, std::size_t size) {
   return index >= 0 && static_cast<std::size_t>(index) < size;
 }
 
-/// IUnknown and IVariable for a variable class `Derived` whose own interface is `Interface`.
+/// IUnknown and IVariable for a variable class `Derived` whose own interface is `Interface`,
+/// with the id `kInterfaceId`.
 ///
-/// `Derived` is final and supplies kKind (a VariableKind), kInterfaceId and isEmpty().
-template <class Derived, class Interface>
-class VariableObject : public Interface, private CountedObject {
+/// `Derived` is final and supplies kKind (a VariableKind) and isEmpty().
+template <class Derived, class Interface, const IID& kInterfaceId>
+class VariableObject
+    : public host::ComObject<Derived, Interface, CountedObject, IID_IVariable, kInterfaceId> {
  public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (!object) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IVariable || riid == Derived::kInterfaceId) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_references; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --m_references;
-    if (left == 0) delete static_cast<Derived*>(this);
-    return left;
-  }
-
   HRESULT STDMETHODCALLTYPE GetTaggedName(BSTR* name) override {
     return copyText(m_taggedName, name);
   }
@@ -111,10 +98,9 @@ class VariableObject : public Interface, private CountedObject {
 
  protected:
   VariableObject() = default;
-  /// Copies the state; the copy is a new object with one reference of its own.
+  /// Copies the state; the copy is a new object, counted, with one reference of its own.
   VariableObject(const VariableObject& other)
-      : Interface(),
-        CountedObject(other),
+      : host::ComObject<Derived, Interface, CountedObject, IID_IVariable, kInterfaceId>(),
         m_taggedName(other.m_taggedName),
         m_displayName(other.m_displayName),
         m_description(other.m_description),
@@ -124,7 +110,6 @@ class VariableObject : public Interface, private CountedObject {
   ~VariableObject() = default;
 
  private:
-  ULONG m_references = 1;
   Text m_taggedName;
   Text m_displayName;
   Text m_description;
@@ -133,10 +118,10 @@ class VariableObject : public Interface, private CountedObject {
 };
 
 /// One double; -32767 until set.
-class NumericVariable final : public VariableObject<NumericVariable, INumericVariable> {
+class NumericVariable final
+    : public VariableObject<NumericVariable, INumericVariable, IID_INumericVariable> {
  public:
   static constexpr VariableKind kKind = kVariableNumeric;
-  static constexpr const IID& kInterfaceId = IID_INumericVariable;
 
   HRESULT STDMETHODCALLTYPE GetValue(double* value) override {
     if (!value) return E_POINTER;
@@ -158,10 +143,10 @@ class NumericVariable final : public VariableObject<NumericVariable, INumericVar
 
 /// A list of doubles that grows on writes; entries never written read -32767.
 class NumericVectorVariable final
-    : public VariableObject<NumericVectorVariable, INumericVectorVariable> {
+    : public VariableObject<NumericVectorVariable, INumericVectorVariable,
+                            IID_INumericVectorVariable> {
  public:
   static constexpr VariableKind kKind = kVariableNumericVector;
-  static constexpr const IID& kInterfaceId = IID_INumericVectorVariable;
 
   HRESULT STDMETHODCALLTYPE GetValue(int index, double* value) override {
     if (!value) return E_POINTER;
@@ -201,10 +186,10 @@ class NumericVectorVariable final
 };
 
 /// A list of selections (one per value) among a list of choice texts.
-class EnumeratedVariable final : public VariableObject<EnumeratedVariable, IEnumeratedVariable> {
+class EnumeratedVariable final
+    : public VariableObject<EnumeratedVariable, IEnumeratedVariable, IID_IEnumeratedVariable> {
  public:
   static constexpr VariableKind kKind = kVariableEnumerated;
-  static constexpr const IID& kInterfaceId = IID_IEnumeratedVariable;
 
   HRESULT STDMETHODCALLTYPE SetValue(int index, int selection) override {
     if (!inRange(index, m_selections.size())) return E_INVALIDARG;

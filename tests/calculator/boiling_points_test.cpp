@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -12,37 +11,16 @@
 
 #include "calculator/property_calculator.h"
 #include "host/stream/stream_packet.h"
+#include "tests/support/engine_fixtures.h"
 #include "tests/support/stream_fixtures.h"
 
 namespace {
 
-class EngineOn {
- public:
-  explicit EngineOn(IStandardStreamPacket* adopted) : m_packet(adopted) {
-    m_engine.setPacket(m_packet);
-  }
-  explicit EngineOn(const std::string& json) : EngineOn(host::CStreamPacket::fromJson(json)) {}
-  ~EngineOn() {
-    m_engine.releasePacket();
-    m_packet->Release();
-  }
-  CPropertyCalculator* operator->() { return &m_engine; }
+using EngineOn = fixtures::EngineOn<>;
 
- private:
-  CPropertyCalculator m_engine;
-  IStandardStreamPacket* m_packet;
-};
-
-std::string examplePath(const char* name) {
-  return std::string(ORTAVANE_SOURCE_DIR) + "/examples/" + name;
-}
-
-std::string fileText(const char* name) {
-  std::ifstream file(examplePath(name));
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using fixtures::examplePath;
+using fixtures::exampleText;
+using fixtures::jsonNumber;
 
 // Three components by mole: x, molecular weight, standard liquid density.
 constexpr double kMole[3] = {0.5, 0.3, 0.2};
@@ -53,24 +31,15 @@ constexpr double kDensity[3] = {690.0, 720.0, 740.0};
 /// `centroids` is null.
 std::string threeComponents(const std::array<double, 3>& boiling,
                             const std::array<double, 3>* centroids) {
-  auto number = [](double v) {
-    std::ostringstream text;
-    text.precision(17);
-    if (v == kEmptyValue)
-      text << "null";
-    else
-      text << v;
-    return text.str();
-  };
   std::ostringstream json;
   json << R"({"format": "ortavane-stream-1", "temperature_C": 15, "pressure_kPa": 101.325,
     "composition": {"basis": "mole", "fractions": [0.5, 0.3, 0.2]}, "components": [)";
   for (int i = 0; i < 3; ++i) {
     json << (i ? ", " : "") << R"({"Molecular Weight": )" << kWeight[i]
          << R"(, "Standard Liquid Density": )" << kDensity[i] << R"(, "Boiling Temperature": )"
-         << number(boiling[i]);
+         << jsonNumber(boiling[i]);
     if (centroids != nullptr)
-      json << R"(, "Centroid Boiling Temperature": )" << number((*centroids)[i]);
+      json << R"(, "Centroid Boiling Temperature": )" << jsonNumber((*centroids)[i]);
     json << "}";
   }
   json << "]}";
@@ -190,7 +159,8 @@ TEST(BoilingPoints, WithoutBoilingPointsOrPacketEverythingIsEmpty) {
     EXPECT_EQ(engine.MeanAvgBoilingPt(kPhaseFeed), kEmptyValue);
     EXPECT_EQ(engine.WatsonK(kPhaseFeed), kEmptyValue);
   };
-  fixtures::FaultyPacket* packet = fixtures::faultyPacket(fileText("kerosene_ans.json").c_str());
+  fixtures::FaultyPacket* packet =
+      fixtures::faultyPacket(exampleText("kerosene_ans.json").c_str());
   packet->refusedTags = {"Boiling Temperature"};
   EngineOn refused(packet);
   allEmpty(*refused.operator->());
@@ -204,7 +174,8 @@ TEST(BoilingPoints, NonFiniteInputsGiveEmptyValues) {
     for (const char* tag : {"Boiling Temperature", "Centroid Boiling Temperature", "VolFractions",
                             "MassFractions"}) {
       SCOPED_TRACE(std::string(tag) + " " + std::to_string(poison));
-      fixtures::FaultyPacket* packet = fixtures::faultyPacket(fileText("kerosene_ans.json").c_str());
+      fixtures::FaultyPacket* packet =
+      fixtures::faultyPacket(exampleText("kerosene_ans.json").c_str());
       packet->poisonedTags = {tag};
       packet->poison = poison;
       EngineOn engine(packet);

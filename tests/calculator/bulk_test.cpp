@@ -5,26 +5,12 @@
 
 #include "calculator/property_calculator.h"
 #include "host/stream/stream_packet.h"
+#include "tests/support/engine_fixtures.h"
 #include "tests/support/stream_fixtures.h"
 
 namespace {
 
-/// An engine attached to a packet for `json` for the life of the test.
-class EngineOn {
- public:
-  explicit EngineOn(const std::string& json) : m_packet(host::CStreamPacket::fromJson(json)) {
-    m_engine.setPacket(m_packet);
-  }
-  ~EngineOn() {
-    m_engine.releasePacket();
-    m_packet->Release();
-  }
-  CPropertyCalculator* operator->() { return &m_engine; }
-
- private:
-  CPropertyCalculator m_engine;
-  host::CStreamPacket* m_packet;
-};
+using EngineOn = fixtures::EngineOn<>;
 
 std::string singleComponent(double mw, const char* density, int id = 5, double cas = 0) {
   return R"({"format": "ortavane-stream-1", "temperature_C": 15, "pressure_kPa": 101.325,

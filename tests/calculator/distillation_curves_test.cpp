@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -16,26 +15,12 @@
 #include "calclib/quillon.h"
 #include "calculator/property_calculator.h"
 #include "host/stream/stream_packet.h"
+#include "tests/support/engine_fixtures.h"
 #include "tests/support/stream_fixtures.h"
 
 namespace {
 
-class EngineOn {
- public:
-  explicit EngineOn(IStandardStreamPacket* adopted) : m_packet(adopted) {
-    m_engine.setPacket(m_packet);
-  }
-  explicit EngineOn(const std::string& json) : EngineOn(host::CStreamPacket::fromJson(json)) {}
-  ~EngineOn() {
-    m_engine.releasePacket();
-    m_packet->Release();
-  }
-  CPropertyCalculator* operator->() { return &m_engine; }
-
- private:
-  CPropertyCalculator m_engine;
-  IStandardStreamPacket* m_packet;
-};
+using EngineOn = fixtures::EngineOn<>;
 
 /// Kerosene-like cuts by volume, the water first; `streamTags` is a JSON object body.
 std::string cutsJson(const std::string& streamTags = "") {
@@ -66,13 +51,6 @@ std::string allWater(const std::string& streamTags = "") {
          R"( "components": [{"ComponentIDs": 19, "CAS_Numbers": 7732185,
       "Molecular Weight": 18.015, "Standard Liquid Density": 999.1,
       "Boiling Temperature": 373.15}]})";
-}
-
-std::string fileText(const char* name) {
-  std::ifstream file(std::string(ORTAVANE_SOURCE_DIR) + "/examples/" + name);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 const std::vector<double> kCutFractions = {0.0, 0.2 / 0.9, 0.3 / 0.9, 0.25 / 0.9, 0.15 / 0.9};
@@ -181,8 +159,7 @@ TEST(DistillationCurves, StreamEndPointsWinEvenWithoutACurve) {
 }
 
 TEST(DistillationCurves, PointSetsAgreeWithSinglePoints) {
-  EngineOn engine(host::CStreamPacket::fromFile(std::string(ORTAVANE_SOURCE_DIR) +
-                                                "/examples/kerosene_ans.json"));
+  EngineOn engine(host::CStreamPacket::fromFile(fixtures::examplePath("kerosene_ans.json")));
   for (int basis : {0, 1, 2}) {
     SCOPED_TRACE(basis);
     auto d86 = filled<7>(kEmptyValue);
@@ -314,7 +291,7 @@ TEST(DistillationCurves, AllWaterStreamGivesEmptyCurves) {
 
 TEST(DistillationCurves, NonFiniteLibraryInputsNeverComeBack) {
   // The poison lands on the first component, a kerosene cut.
-  const std::string kerosene = fileText("kerosene_ans.json");
+  const std::string kerosene = fixtures::exampleText("kerosene_ans.json");
   const double inf = std::numeric_limits<double>::infinity();
   for (double poison : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
     for (const char* tag : {"Boiling Temperature", "VolFractions", "Standard Liquid Density"}) {

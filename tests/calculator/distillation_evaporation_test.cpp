@@ -11,65 +11,19 @@
 
 #include "calculator/property_calculator.h"
 #include "host/stream/stream_packet.h"
+#include "tests/support/stream_fixtures.h"
 
 namespace {
 
-/// A real packet that counts curve evaluations (one "Boiling Temperature" fetch each) and
-/// can refuse chosen ones, the way a host losing a property half-way would.
-class CountingPacket final : public IStandardStreamPacket {
- public:
-  explicit CountingPacket(host::CStreamPacket* adopted) : m_inner(adopted) {}
-
-  int boilingFetches = 0;
-  std::set<int> refusedBoilingFetches;  ///< 1-based fetch numbers that fail
-  int stateReads = 0;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IStandardStreamPacket)) {
-      *object = static_cast<IStandardStreamPacket*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --m_refs;
-    if (left == 0) {
-      m_inner->Release();
-      delete this;
-    }
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE GetPropertyByTag(const char* tag, int* count,
-                                             double** values) override {
-    if (std::string(tag) == "Boiling Temperature" &&
-        refusedBoilingFetches.count(++boilingFetches) != 0)
-      return E_INVALIDARG;
-    return m_inner->GetPropertyByTag(tag, count, values);
-  }
-  HRESULT STDMETHODCALLTYPE GetStreamState(_STREAM_STATE_INFO_* state) override {
-    ++stateReads;
-    return m_inner->GetStreamState(state);
-  }
-  HRESULT STDMETHODCALLTYPE GetComponentCount(int* count) override {
-    return m_inner->GetComponentCount(count);
-  }
-  HRESULT STDMETHODCALLTYPE GetStatus(short* status) override { return m_inner->GetStatus(status); }
-
- private:
-  ~CountingPacket() = default;
-  host::CStreamPacket* m_inner;
-  ULONG m_refs = 1;
-};
-
 class Evaporation : public ::testing::Test {
  protected:
+  /// Attaches the engine to a sample stream file through a packet that numbers the
+  /// "Boiling Temperature" fetches: one fetch is one evaluation of the curve.
   void attach(const std::string& file) {
     detach();
-    m_packet = new CountingPacket(
-        host::CStreamPacket::fromFile(std::string(ORTAVANE_SOURCE_DIR) + "/examples/" + file));
+    m_packet =
+        fixtures::faultyPacket(host::CStreamPacket::fromFile(fixtures::examplePath(file)));
+    m_packet->countedTag = "Boiling Temperature";
     m_engine.setPacket(m_packet);
   }
   void detach() {
@@ -93,7 +47,7 @@ class Evaporation : public ::testing::Test {
   }
 
   CPropertyCalculator m_engine;
-  CountingPacket* m_packet = nullptr;
+  fixtures::FaultyPacket* m_packet = nullptr;
 };
 
 constexpr double kSamplePercents[9] = {0.001, 5, 10, 30, 50, 70, 90, 95, 99.999};
@@ -110,7 +64,7 @@ TEST_F(Evaporation, BetweenSamplesFindsThePercentageInFewIterations) {
                      std::to_string(percent));
         const double target = curveAt(type, percent);
         ASSERT_NE(target, kEmptyValue);
-        m_packet->boilingFetches = 0;
+        m_packet->countedFetches = 0;
         double evaporated = kEmptyValue;
         ASSERT_EQ(m_engine.EVAPX(kPhaseFeed, target, &evaporated, 0, type), 1);
         EXPECT_NEAR(evaporated, percent, 0.01);
@@ -121,7 +75,7 @@ TEST_F(Evaporation, BetweenSamplesFindsThePercentageInFewIterations) {
         EXPECT_LT(evaporated, *above);
         // False position keeps one end where the curve bends away from the chord, so some
         // stretches take a few dozen steps; most take under ten.
-        const int iterations = m_packet->boilingFetches - kSampleEvaluations;
+        const int iterations = m_packet->countedFetches - kSampleEvaluations;
         EXPECT_GE(iterations, 1);
         EXPECT_LE(iterations, 50);
       }
@@ -185,8 +139,8 @@ TEST_F(Evaporation, NoCurveNoPercentage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    m_packet->boilingFetches = 0;
-    m_packet->refusedBoilingFetches = c.refused;
+    m_packet->countedFetches = 0;
+    m_packet->refusedFetches = c.refused;
     double evaporated = 123.0;
     EXPECT_EQ(m_engine.EVAPX(kPhaseFeed, c.target, &evaporated, 0, c.type), c.result);
     EXPECT_EQ(evaporated, kEmptyValue);
@@ -213,8 +167,8 @@ TEST_F(Evaporation, ReadsTheStreamOnceAndRestoresTheLock) {
   ASSERT_EQ(m_engine.EVAPX(kPhaseFeed, 80.0, &evaporated, 0, 0), 1);
   EXPECT_GT(evaporated, 0.0);
   EXPECT_LT(evaporated, 100.0);
-  EXPECT_GT(m_packet->boilingFetches, kSampleEvaluations);
-  EXPECT_EQ(m_packet->stateReads, 1);
+  EXPECT_GT(m_packet->countedFetches, kSampleEvaluations);
+  EXPECT_EQ(m_packet->stateCalls, 1);
   EXPECT_EQ(m_engine.getDataLock(), 0);
   m_engine.setDataLock(1);
   ASSERT_EQ(m_engine.EVAPX(kPhaseFeed, 80.0, &evaporated, 0, 0), 1);

@@ -13,6 +13,7 @@
 #include "calclib/quillon.h"
 #include "calculator/property_calculator.h"
 #include "host/stream/stream_packet.h"
+#include "tests/support/engine_fixtures.h"
 #include "tests/support/stream_fixtures.h"
 
 namespace {
@@ -26,24 +27,7 @@ class InspectableEngine : public CPropertyCalculator {
   using CPropertyCalculator::updateCalculationData;
 };
 
-/// An engine attached to `packet` (one reference taken over) for the life of the test.
-class EngineOn {
- public:
-  explicit EngineOn(IStandardStreamPacket* adopted) : m_packet(adopted) {
-    m_engine.setPacket(m_packet);
-  }
-  explicit EngineOn(const std::string& json) : EngineOn(host::CStreamPacket::fromJson(json)) {}
-  ~EngineOn() {
-    m_engine.releasePacket();
-    m_packet->Release();
-  }
-  InspectableEngine& operator*() { return m_engine; }
-  InspectableEngine* operator->() { return &m_engine; }
-
- private:
-  InspectableEngine m_engine;
-  IStandardStreamPacket* m_packet;
-};
+using EngineOn = fixtures::EngineOn<InspectableEngine>;
 
 /// One component of a test stream; empty values are left out of the file.
 struct Component {
@@ -56,13 +40,7 @@ struct Component {
   double density = 700.0;
 };
 
-std::string number(double value) {
-  if (value == kEmptyValue) return "null";
-  std::ostringstream text;
-  text.precision(17);
-  text << value;
-  return text.str();
-}
+using fixtures::jsonNumber;
 
 std::string streamJson(const std::vector<Component>& components, const char* basis = "volume",
                        bool withCentroids = true) {
@@ -71,15 +49,17 @@ std::string streamJson(const std::vector<Component>& components, const char* bas
     "composition": {"basis": ")"
        << basis << R"(", "fractions": [)";
   for (std::size_t i = 0; i < components.size(); ++i)
-    json << (i ? ", " : "") << number(components[i].fraction);
+    json << (i ? ", " : "") << jsonNumber(components[i].fraction);
   json << "]}, \"components\": [";
   for (std::size_t i = 0; i < components.size(); ++i) {
     const Component& c = components[i];
-    json << (i ? ", " : "") << R"({"Boiling Temperature": )" << number(c.boiling_K)
-         << R"(, "ComponentIDs": )" << number(c.id) << R"(, "CAS_Numbers": )" << number(c.cas)
-         << R"(, "Molecular Weight": )" << number(c.weight)
-         << R"(, "Standard Liquid Density": )" << number(c.density);
-    if (withCentroids) json << R"(, "Centroid Boiling Temperature": )" << number(c.centroid_K);
+    json << (i ? ", " : "") << R"({"Boiling Temperature": )" << jsonNumber(c.boiling_K)
+         << R"(, "ComponentIDs": )" << jsonNumber(c.id)
+         << R"(, "CAS_Numbers": )" << jsonNumber(c.cas)
+         << R"(, "Molecular Weight": )" << jsonNumber(c.weight)
+         << R"(, "Standard Liquid Density": )" << jsonNumber(c.density);
+    if (withCentroids)
+      json << R"(, "Centroid Boiling Temperature": )" << jsonNumber(c.centroid_K);
     json << "}";
   }
   json << "]}";
@@ -93,10 +73,6 @@ const std::vector<Component> kFourCuts = {
     {480.0, 0.4, 5, 1003, 482.0, 150.0, 790.0},
     {520.0, 0.2, 5, 1004, 519.0, 180.0, 820.0},
 };
-
-std::string examplePath(const char* name) {
-  return std::string(ORTAVANE_SOURCE_DIR) + "/examples/" + name;
-}
 
 using PointCall = std::function<int(CPropertyCalculator&, int phase, double percent, double* out,
                                     int basis)>;
@@ -382,7 +358,7 @@ TEST(DistillationPoints, CentroidFlagFollowsPseudoComponentsWithoutCentroids) {
 TEST(DistillationPoints, CurvesAreMonotoneOnEveryBasis) {
   for (const char* file : {"kerosene_ans.json", "gasoline_summer.json", "crude_ans.json",
                            "naphtha_light_wet.json"}) {
-    EngineOn engine(host::CStreamPacket::fromFile(examplePath(file)));
+    EngineOn engine(host::CStreamPacket::fromFile(fixtures::examplePath(file)));
     for (const PointMethod& method : kPointMethods) {
       for (int basis : {0, 1, 2}) {
         SCOPED_TRACE(std::string(file) + " " + method.name + " basis " + std::to_string(basis));

@@ -2,86 +2,33 @@
 // JSON contract, CSV and table shapes, and values checked against a hand computation from
 // the sample stream's components.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/cli/cli_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string shellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using cli_runner::linesOf;
+using cli_runner::readFile;
+using cli_runner::RunResult;
 
 /// A scratch folder of its own for each test.
-class CliTest : public ::testing::Test {
+class CliTest : public cli_runner::ScratchTest {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_scratch = fs::temp_directory_path() /
-                (std::string("ortavane_cli_") + info->name() + "_" + std::to_string(::getpid()));
-    fs::create_directories(m_scratch);
-  }
-  void TearDown() override { fs::remove_all(m_scratch); }
-
-  RunResult run(const std::vector<std::string>& arguments) const {
-    std::string command = shellQuoted(std::string(ORTAVANE_BIN_DIR) + "/ortavane");
-    for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
-    fs::path out = m_scratch / "stdout";
-    fs::path err = m_scratch / "stderr";
-    command += " >" + shellQuoted(out) + " 2>" + shellQuoted(err) + " </dev/null";
-    int status = std::system(command.c_str());
-    RunResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFile(out);
-    result.err = readFile(err);
-    return result;
-  }
-
-  std::string scratchFile(const std::string& name, const std::string& content) const {
-    fs::path path = m_scratch / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
+  CliTest() : ScratchTest("ortavane_cli_") {}
 
   static std::string sampleStream() {
     return std::string(ORTAVANE_SOURCE_DIR) + "/examples/gasoline_summer.json";
   }
-
-  fs::path m_scratch;
 };
 
 TEST_F(CliTest, BadInputGivesExitTwoOneLineOnStderrAndNothingOnStdout) {
@@ -121,16 +68,8 @@ TEST_F(CliTest, BadInputGivesExitTwoOneLineOnStderrAndNothingOnStdout) {
        "Basis"},
   };
   for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& argument : c.arguments) shown += " " + argument;
-    SCOPED_TRACE("ortavane" + shown);
-    RunResult result = run(c.arguments);
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, "");
-    std::vector<std::string> lines = linesOf(result.err);
-    ASSERT_EQ(lines.size(), 1u) << result.err;
-    EXPECT_EQ(lines[0].rfind("ortavane: ", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    SCOPED_TRACE(cli_runner::shownCommand(c.arguments));
+    ASSERT_NO_FATAL_FAILURE(cli_runner::expectInputRefused(run(c.arguments), c.named));
   }
 }
 

@@ -3,21 +3,18 @@
 // percentages that invert the D86 curve, the SVG plot read back as XML, missing values, and
 // bad command lines that must leave stdout empty and write no plot.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/xml_document.h"
+#include "tests/cli/cli_runner.h"
 
 namespace {
 
@@ -45,32 +42,6 @@ std::vector<std::string> pointClasses(const std::string& curve) {
   return classes;
 }
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string shellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 /// The exact text of a number as the tool writes it, so that it reads back the same.
 std::string exactText(double value) {
   char text[64];
@@ -78,30 +49,14 @@ std::string exactText(double value) {
   return text;
 }
 
-/// A scratch folder of its own for each test.
-class CurvesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_scratch = fs::temp_directory_path() /
-                (std::string("ortavane_curves_") + info->name() + "_" + std::to_string(::getpid()));
-    fs::create_directories(m_scratch);
-  }
-  void TearDown() override { fs::remove_all(m_scratch); }
+using cli_runner::linesOf;
+using cli_runner::readFile;
+using cli_runner::RunResult;
 
-  RunResult run(const std::vector<std::string>& arguments) const {
-    std::string command = shellQuoted(std::string(ORTAVANE_BIN_DIR) + "/ortavane");
-    for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
-    fs::path out = m_scratch / "stdout";
-    fs::path err = m_scratch / "stderr";
-    command += " >" + shellQuoted(out) + " 2>" + shellQuoted(err) + " </dev/null";
-    int status = std::system(command.c_str());
-    RunResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = readFile(out);
-    result.err = readFile(err);
-    return result;
-  }
+/// A scratch folder of its own for each test.
+class CurvesTest : public cli_runner::ScratchTest {
+ protected:
+  CurvesTest() : ScratchTest("ortavane_curves_") {}
 
   /// `curves ... --format json`, which must succeed quietly.
   json curvesJson(std::vector<std::string> arguments) const {
@@ -113,17 +68,9 @@ class CurvesTest : public ::testing::Test {
     return json::parse(result.out);
   }
 
-  std::string scratchFile(const std::string& name, const std::string& content) const {
-    fs::path path = m_scratch / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path.string();
-  }
-
   static std::string example(const std::string& name) {
     return std::string(ORTAVANE_SOURCE_DIR) + "/examples/" + name;
   }
-
-  fs::path m_scratch;
 };
 
 TEST_F(CurvesTest, JsonKeepsItsShapeAndGivesMonotoneCurves) {
@@ -367,16 +314,8 @@ TEST_F(CurvesTest, BadInputGivesExitTwoOneLineOnStderrNoOutputAndNoPlot) {
       {{"curves", malformed, "--svg", plot}, "malformed.json"},
   };
   for (const Case& c : cases) {
-    std::string shown;
-    for (const std::string& argument : c.arguments) shown += " " + argument;
-    SCOPED_TRACE("ortavane" + shown);
-    RunResult result = run(c.arguments);
-    EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.out, "");
-    std::vector<std::string> lines = linesOf(result.err);
-    ASSERT_EQ(lines.size(), 1u) << result.err;
-    EXPECT_EQ(lines[0].rfind("ortavane: ", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    SCOPED_TRACE(cli_runner::shownCommand(c.arguments));
+    ASSERT_NO_FATAL_FAILURE(cli_runner::expectInputRefused(run(c.arguments), c.named));
     EXPECT_FALSE(fs::exists(plot));
   }
 }

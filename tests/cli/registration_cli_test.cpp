@@ -2,66 +2,43 @@
 // registry: a copy of the tool with no module beside it works only while the server is
 // registered, and then gives the same results as the tool beside the module.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/cli/cli_runner.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string shellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using cli_runner::readFile;
+using cli_runner::RunResult;
 
 /// A hive file and a lone copy of the tool, both in a scratch folder of the test's own.
-class RegistrationCliTest : public ::testing::Test {
+class RegistrationCliTest : public cli_runner::ScratchTest {
  protected:
+  RegistrationCliTest() : ScratchTest("ortavane_cli_") {}
+
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_scratch = fs::temp_directory_path() /
-                ("ortavane_cli_" + std::string(info->name()) + "_" + std::to_string(getpid()));
+    ScratchTest::SetUp();
     fs::create_directories(m_scratch / "alone");
     m_hive = m_scratch / "registry.txt";
     m_lone = m_scratch / "alone" / "ortavane";
-    fs::copy_file(fs::path(ORTAVANE_BIN_DIR) / "ortavane", m_lone);
+    fs::copy_file(tool(), m_lone);
   }
-  void TearDown() override { fs::remove_all(m_scratch); }
 
+  /// Runs `program` with the test's own hive as the registry.
   RunResult run(const fs::path& program, const std::vector<std::string>& arguments) const {
-    std::string command =
-        "ORTAVANE_REGISTRY=" + shellQuoted(m_hive.string()) + " " + shellQuoted(program.string());
-    for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
-    const fs::path out = m_scratch / "stdout";
-    const fs::path err = m_scratch / "stderr";
-    command += " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string()) + " </dev/null";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(out), readFile(err)};
+    return cli_runner::runProgram(program, arguments, m_scratch,
+                                  "ORTAVANE_REGISTRY=" + cli_runner::shellQuoted(m_hive.string()) +
+                                      " ");
   }
 
-  static fs::path tool() { return fs::path(ORTAVANE_BIN_DIR) / "ortavane"; }
+  static fs::path tool() { return cli_runner::toolPath(); }
 
-  fs::path m_scratch;
   fs::path m_hive;
   fs::path m_lone;
 };

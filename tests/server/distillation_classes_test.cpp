@@ -4,10 +4,8 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,22 +24,11 @@ const host::CorrelationManager& manager() {
   return loaded;
 }
 
-std::string examplePath(const char* name) {
-  return std::string(ORTAVANE_SOURCE_DIR) + "/examples/" + name;
-}
-
-std::string fileText(const char* name) {
-  std::ifstream file(examplePath(name));
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 class Packet {
  public:
   explicit Packet(IStandardStreamPacket* adopted) : m_packet(adopted) {}
   explicit Packet(const char* file)
-      : m_packet(host::CStreamPacket::fromFile(examplePath(file))) {}
+      : m_packet(host::CStreamPacket::fromFile(fixtures::examplePath(file))) {}
   ~Packet() { m_packet->Release(); }
   IUnknown* stream() const { return m_packet; }
   IStandardStreamPacket* packet() const { return m_packet; }
@@ -297,7 +284,8 @@ TEST(DistillationClasses, EvaporatedAtATemperature) {
   // Without a usable temperature the engine is not even asked.
   for (const char* temperature : {"", "-270"}) {
     SCOPED_TRACE(temperature);
-    fixtures::FaultyPacket* faulty = fixtures::faultyPacket(fileText("gasoline_summer.json").c_str());
+    fixtures::FaultyPacket* faulty =
+        fixtures::faultyPacket(fixtures::exampleText("gasoline_summer.json").c_str());
     const Packet counted(faulty);
     Options options;
     if (*temperature != '\0') options["DistT"] = temperature;

@@ -1,14 +1,40 @@
-// Small inline streams and packet wrappers shared by the engine and correlation tests.
+// Small inline streams, the sample stream files and packet wrappers shared by the engine,
+// correlation and server tests.
 #pragma once
 
+#include <fstream>
 #include <limits>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "calculator/stream_packet.h"
 #include "host/stream/stream_packet.h"
 
 namespace fixtures {
+
+/// The path of a sample stream file of examples/.
+inline std::string examplePath(const std::string& name) {
+  return std::string(ORTAVANE_SOURCE_DIR) + "/examples/" + name;
+}
+
+/// The text of a sample stream file of examples/.
+inline std::string exampleText(const std::string& name) {
+  std::ifstream file(examplePath(name));
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+/// A number for stream JSON built by a test: every digit that reads back, null for the empty
+/// value.
+inline std::string jsonNumber(double value) {
+  if (value == kEmptyValue) return "null";
+  std::ostringstream text;
+  text.precision(17);
+  text << value;
+  return text.str();
+}
 
 /// Water, n-hexane and toluene by mole, with identifiers, densities and two assay tags.
 inline const char* const kWetHydrocarbons = R"({
@@ -30,6 +56,9 @@ class FaultyPacket final : public IStandardStreamPacket {
  public:
   explicit FaultyPacket(IStandardStreamPacket* inner) : m_inner(inner) { m_inner->AddRef(); }
 
+  std::string countedTag;              ///< fetches of this tag are numbered in countedFetches
+  int countedFetches = 0;
+  std::set<int> refusedFetches;        ///< 1-based numbers of countedTag fetches that fail
   std::set<std::string> refusedTags;   ///< GetPropertyByTag fails for these
   std::set<std::string> shortenedTags; ///< served with one value fewer than the components
   std::set<std::string> poisonedTags;  ///< first value replaced by `poison`
@@ -58,6 +87,8 @@ class FaultyPacket final : public IStandardStreamPacket {
   }
   HRESULT STDMETHODCALLTYPE GetPropertyByTag(const char* tag, int* count,
                                              double** values) override {
+    if (!countedTag.empty() && countedTag == tag && refusedFetches.count(++countedFetches) != 0)
+      return E_INVALIDARG;
     if (refusedTags.count(tag) != 0) return E_INVALIDARG;
     const HRESULT hr = m_inner->GetPropertyByTag(tag, count, values);
     if (SUCCEEDED(hr) && shortenedTags.count(tag) != 0) --*count;
@@ -87,12 +118,17 @@ class FaultyPacket final : public IStandardStreamPacket {
   ULONG m_refs = 1;
 };
 
+/// A FaultyPacket around `adopted`, whose reference passes to the wrapper; one reference for
+/// the caller.
+inline FaultyPacket* faultyPacket(host::CStreamPacket* adopted) {
+  auto* wrapper = new FaultyPacket(adopted);
+  adopted->Release();
+  return wrapper;
+}
+
 /// A FaultyPacket around a packet for `json`, one reference for the caller.
 inline FaultyPacket* faultyPacket(const char* json) {
-  host::CStreamPacket* real = host::CStreamPacket::fromJson(json);
-  auto* wrapper = new FaultyPacket(real);
-  real->Release();
-  return wrapper;
+  return faultyPacket(host::CStreamPacket::fromJson(json));
 }
 
 }  // namespace fixtures

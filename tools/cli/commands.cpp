@@ -27,11 +27,6 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-host::CorrelationManager loadManager(const Options& options) {
-  return options.modulePath ? host::CorrelationManager::loadAt(*options.modulePath)
-                            : host::CorrelationManager::open();
-}
-
 std::string render(OutputFormat format, const CalcReport& report) {
   switch (format) {
     case OutputFormat::Table: return calcTable(report);
@@ -107,12 +102,7 @@ void applySettings(const host::CorrelationManager& manager, std::vector<Instance
 }
 
 int runCalc(const Options& options, std::ostream& out, std::ostream& err) {
-  host::StreamData stream;
-  if (options.streamPath) {
-    stream = host::loadStreamFile(*options.streamPath);
-  } else {
-    stream = host::parseStream(sampleStreamText(), std::string(sampleStreamFileName()));
-  }
+  host::StreamData stream = loadStream(options);
   std::string streamName = stream.name;
 
   host::CorrelationManager manager = loadManager(options);
@@ -144,13 +134,7 @@ int runCalc(const Options& options, std::ostream& out, std::ostream& err) {
   }
   report.messages = packet->messages();
 
-  if (!options.streamPath)
-    err << kProgram << ": no stream file given; using the built-in sample stream "
-        << sampleStreamFileName() << "\n";
-  out << render(options.format, report);
-  if (options.format == OutputFormat::Csv)
-    for (const std::string& message : report.messages)
-      err << kProgram << ": message: " << message << "\n";
+  writeOutput(options, render(options.format, report), report.messages, out, err);
   return kExitOk;
 }
 
@@ -243,6 +227,27 @@ constexpr Command kCommands[] = {
 }  // namespace
 
 std::span<const Command> commands() { return kCommands; }
+
+host::CorrelationManager loadManager(const Options& options) {
+  return options.modulePath ? host::CorrelationManager::loadAt(*options.modulePath)
+                            : host::CorrelationManager::open();
+}
+
+host::StreamData loadStream(const Options& options) {
+  if (options.streamPath) return host::loadStreamFile(*options.streamPath);
+  return host::parseStream(sampleStreamText(), std::string(sampleStreamFileName()));
+}
+
+void writeOutput(const Options& options, const std::string& text,
+                 const std::vector<std::string>& messages, std::ostream& out, std::ostream& err) {
+  if (!options.streamPath)
+    err << kProgram << ": no stream file given; using the built-in sample stream "
+        << sampleStreamFileName() << "\n";
+  out << text;
+  if (options.format == OutputFormat::Csv)
+    for (const std::string& message : messages)
+      err << kProgram << ": message: " << message << "\n";
+}
 
 int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                    std::ostream& err) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/manager/correlation_manager.h"
+#include "host/stream/stream_file.h"
 #include "tools/cli/options.h"
 
 namespace cli {
@@ -31,5 +33,20 @@ std::span<const Command> commands();
 /// code. Output goes to `out` in one piece once everything has been computed; diagnostics,
 /// one line each, to `err`.
 int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+// Shared by the commands.
+
+/// The correlation server to use: the module --module names, else the registered server, else
+/// the module beside this program.
+host::CorrelationManager loadManager(const Options& options);
+
+/// The stream file given, or the built-in sample stream when none is.
+host::StreamData loadStream(const Options& options);
+
+/// Prints a command's whole output `text`, after a note on stderr when the built-in sample
+/// stream stood in for a stream file. CSV has no place for the engine's `messages`, so with
+/// CSV they go to stderr, one line each.
+void writeOutput(const Options& options, const std::string& text,
+                 const std::vector<std::string>& messages, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <string_view>
 
 #include "host/manager/correlation_manager.h"
 #include "host/stream/stream_file.h"
@@ -18,13 +17,10 @@
 #include "tools/cli/commands.h"
 #include "tools/cli/curves_report.h"
 #include "tools/cli/report.h"
-#include "tools/cli/sample_stream.h"
 
 namespace cli {
 
 namespace {
-
-constexpr std::string_view kProgram = "ortavane";
 
 /// The class giving each point of each curve, in kCurveNames and kCurvePercents order. The
 /// 0 % and 100 % members of TBP and D2887 read their percentage from an option whose
@@ -104,18 +100,13 @@ std::string render(OutputFormat format, const CurvesReport& report) {
 }  // namespace
 
 int runCurves(const Options& options, std::ostream& out, std::ostream& err) {
-  host::StreamData stream =
-      options.streamPath
-          ? host::loadStreamFile(*options.streamPath)
-          : host::parseStream(sampleStreamText(), std::string(sampleStreamFileName()));
+  host::StreamData stream = loadStream(options);
   CurvesReport report;
   report.streamName = stream.name;
 
   // The same server `calc` uses: the one --module names, else the registered one, else the
   // module beside this program.
-  host::CorrelationManager manager = options.modulePath
-                                         ? host::CorrelationManager::loadAt(*options.modulePath)
-                                         : host::CorrelationManager::open();
+  host::CorrelationManager manager = loadManager(options);
   auto packet =
       host::ComPtr<host::CStreamPacket>::attach(host::CStreamPacket::create(std::move(stream)));
   PointReader reader(manager, static_cast<IStandardStreamPacket*>(packet.get()), report.messages);
@@ -143,13 +134,7 @@ int runCurves(const Options& options, std::ostream& out, std::ostream& err) {
 
   std::string text = render(options.format, report);
   if (options.svgPath) writeFile(*options.svgPath, curvesSvg(report));
-  if (!options.streamPath)
-    err << kProgram << ": no stream file given; using the built-in sample stream "
-        << sampleStreamFileName() << "\n";
-  out << text;
-  if (options.format == OutputFormat::Csv)
-    for (const std::string& message : report.messages)
-      err << kProgram << ": message: " << message << "\n";
+  writeOutput(options, text, report.messages, out, err);
   return kExitOk;
 }
 

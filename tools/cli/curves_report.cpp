@@ -1,13 +1,14 @@
 // The writers of `ortavane curves`: table, JSON, CSV and the SVG chart.
 #include "tools/cli/curves_report.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "calculator/stream_packet.h"
+#include "tools/cli/json_text.h"
 #include "tools/cli/report.h"
 #include "tools/cli/svg_plot.h"
+#include "tools/cli/text_table.h"
 
 namespace cli {
 
@@ -36,60 +37,17 @@ std::string evaporationName(double temperature_degC) {
   return text;
 }
 
-std::string jsonString(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
 std::string csvLine(const std::vector<std::string>& fields) {
   std::string out;
   for (std::size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + fields[i];
   return out + "\n";
 }
 
-/// Right-aligned columns padded to their widest cell, with a rule under the headings.
-std::string alignedTable(const std::vector<std::string>& headings,
-                         const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::size_t> widths;
-  for (const std::string& heading : headings) widths.push_back(heading.size());
-  for (const auto& row : rows)
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
-  auto line = [&](auto cellOf) {
-    std::string out;
-    for (std::size_t c = 0; c < widths.size(); ++c) {
-      std::string cell = cellOf(c);
-      out += (c ? "  " : "") + std::string(widths[c] - cell.size(), ' ') + cell;
-    }
-    return out + "\n";
-  };
-  std::string out = line([&](std::size_t c) { return headings[c]; });
-  out += line([&](std::size_t c) { return std::string(widths[c], '-'); });
-  for (const auto& row : rows) out += line([&](std::size_t c) { return row[c]; });
-  return out;
-}
-
 }  // namespace
 
 std::string curvesTable(const CurvesReport& report) {
-  std::vector<std::string> headings = {"Distilled (%)"};
-  for (const char* curve : kCurveNames) headings.push_back(std::string(curve) + " (degC)");
+  std::vector<TableColumn> columns = {{"Distilled (%)", true}};
+  for (const char* curve : kCurveNames) columns.push_back({std::string(curve) + " (degC)", true});
   std::vector<std::vector<std::string>> rows;
   for (std::size_t point = 0; point < kCurvePointCount; ++point) {
     std::vector<std::string> row = {formatExact(kCurvePercents[point])};
@@ -97,14 +55,17 @@ std::string curvesTable(const CurvesReport& report) {
       row.push_back(shortValue(report.temperatures_degC[curve][point]));
     rows.push_back(std::move(row));
   }
-  std::string out = "Stream: " + report.streamName + "\n\n" + alignedTable(headings, rows);
+  std::string out =
+      "Stream: " + report.streamName + "\n\n" + renderTable(columns, rows, LineEnds::Padded);
   out += "Percentages by volume; D2887 by mass. 0 and 100 are the initial and final points.\n";
 
   std::vector<std::vector<std::string>> evaporated;
   for (const EvaporatedPoint& point : report.evaporated)
     evaporated.push_back({evaporationName(point.temperature_degC),
                           formatExact(point.temperature_degC), shortValue(point.evaporated_pct)});
-  out += "\n" + alignedTable({"Point", "Temperature (degC)", "Evaporated, D86 (%)"}, evaporated);
+  const std::vector<TableColumn> evaporatedColumns = {
+      {"Point", true}, {"Temperature (degC)", true}, {"Evaporated, D86 (%)", true}};
+  out += "\n" + renderTable(evaporatedColumns, evaporated, LineEnds::Padded);
 
   if (!report.messages.empty()) {
     out += "\nMessages:\n";

@@ -5,43 +5,11 @@
 
 #include "platform/guid.h"
 #include "tools/cli/report.h"
+#include "tools/cli/text_table.h"
 
 namespace cli {
 
 namespace {
-
-struct Column {
-  std::string heading;
-  bool alignRight = false;
-};
-
-std::string renderTable(const std::vector<Column>& columns,
-                        const std::vector<std::vector<std::string>>& rows) {
-  std::vector<std::size_t> widths;
-  for (const Column& column : columns) widths.push_back(column.heading.size());
-  for (const auto& row : rows)
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
-
-  auto line = [&](auto cellOf) {
-    std::string out;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      std::string cell = cellOf(c);
-      std::string padding(widths[c] - cell.size(), ' ');
-      bool last = c + 1 == columns.size();
-      if (columns[c].alignRight)
-        out += padding + cell;
-      else
-        out += cell + (last ? "" : padding);
-      if (!last) out += "  ";
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out + "\n";
-  };
-  std::string out = line([&](std::size_t c) { return columns[c].heading; });
-  out += line([&](std::size_t c) { return std::string(widths[c], '-'); });
-  for (const auto& row : rows) out += line([&](std::size_t c) { return row[c]; });
-  return out;
-}
 
 /// A value for reading: six significant digits, blank when empty.
 std::string shortValue(double value) {
@@ -69,7 +37,7 @@ std::string describeOption(const host::OptionInfo& option) {
 }
 
 std::string calcTable(const CalcReport& report) {
-  std::vector<Column> columns = {{"Class"}, {"ProgID"}};
+  std::vector<TableColumn> columns = {{"Class"}, {"ProgID"}};
   for (const char* phase : kShownPhaseNames) columns.push_back({phase, true});
   columns.push_back({"Unit", true});
   columns.push_back({"Status"});
@@ -92,7 +60,7 @@ std::string calcTable(const CalcReport& report) {
 }
 
 std::string classesTable(const std::vector<ClassListing>& classes) {
-  std::vector<Column> columns = {{"Class"}, {"ProgID"}, {"CLSID"}, {"Unit", true}, {"Options"}};
+  std::vector<TableColumn> columns = {{"Class"}, {"ProgID"}, {"CLSID"}, {"Unit", true}, {"Options"}};
   std::vector<std::vector<std::string>> rows;
   for (const ClassListing& c : classes) {
     std::string options;
