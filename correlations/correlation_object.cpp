@@ -1,6 +1,7 @@
 #include "correlations/correlation_object.h"
 
 #include "calculator/property_calculator.h"
+#include "correlations/com_release.h"
 #include "correlations/correlation_run.h"
 #include "correlations/variables.h"
 #include "platform/guid.h"
@@ -10,12 +11,6 @@ namespace {
 
 long g_liveObjects = 0;  // apartment-threaded: plain counter
 constexpr int kPhaseValuesUnitType = -1;
-
-template <typename T>
-void releaseIf(T*& p) {
-  if (p != nullptr) p->Release();
-  p = nullptr;
-}
 
 /// Creates a host variable of `clsid`, asking for `iid`, and gives it its tagged name and
 /// unit type and its definition from the document.

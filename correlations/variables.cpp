@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "correlations/com_release.h"
 #include "platform/module.h"
 #include "platform/text.h"
 #include "platform/xml_document.h"
@@ -55,12 +56,6 @@ DllGetClassObjectFn variableLibraryEntry() {
         platform::moduleSymbol(module, kDllGetClassObjectName));
   }();
   return entry;
-}
-
-template <typename T>
-void releaseIf(T*& p) {
-  if (p != nullptr) p->Release();
-  p = nullptr;
 }
 
 }  // namespace
